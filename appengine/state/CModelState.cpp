@@ -18,7 +18,11 @@
 
 #include <boost/unordered_map.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +70,77 @@ bool TSerializableNamedValue<CModelState>::DeSerializeFrom(const IReadDataStream
 {
     const bool nameOk = ReadEntryName(stream, m_name);
     const bool valueOk = stream.ReadObject("value", *m_value);
+    return nameOk && valueOk;
+}
+
+namespace {
+
+// The long texts entries hold, by length and content hash: an equal text
+// takes the buffer already held. Entries whose buffer went are swept as the
+// table grows.
+class CSharedTexts
+{
+public:
+    std::shared_ptr<const std::string> Share(const char* text, size_t length)
+    {
+        const std::string_view view(text, length);
+        const size_t hash = std::hash<std::string_view>()(view);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto range = m_texts.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (auto held = it->second.lock(); held && *held == view)
+                return held;
+        auto made = std::make_shared<const std::string>(view);
+        if (m_texts.size() >= m_sweepAt) {
+            for (auto it = m_texts.begin(); it != m_texts.end();)
+                it = it->second.expired() ? m_texts.erase(it) : std::next(it);
+            m_sweepAt = std::max<size_t>(64, m_texts.size() * 2);
+        }
+        m_texts.emplace(hash, made);
+        return made;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_multimap<size_t, std::weak_ptr<const std::string>> m_texts;
+    size_t m_sweepAt = 64;
+};
+
+CSharedTexts& SharedTexts()
+{
+    static auto* texts = new CSharedTexts;
+    return *texts;
+}
+
+} // namespace
+
+void CSharedStringEntry::SetValue(const char* value)
+{
+    if (!value) {
+        m_value.reset();
+        return;
+    }
+    const size_t length = std::strlen(value);
+    if (m_value && m_value->size() == length && std::memcmp(m_value->data(), value, length) == 0)
+        return;
+    m_value = length >= kSharedFrom ? SharedTexts().Share(value, length) : std::make_shared<const std::string>(value, length);
+}
+
+bool CSharedStringEntry::SerializeTo(IWriteDataStream& stream) const
+{
+    const bool nameOk = stream.WriteString("name", m_name.GetString());
+    const bool valueOk = stream.WriteString("value", GetValue());
+    return nameOk && valueOk;
+}
+
+bool CSharedStringEntry::DeSerializeFrom(const IReadDataStream& stream)
+{
+    const bool nameOk = ReadEntryName(stream, m_name);
+    char* text = nullptr;
+    const bool valueOk = stream.ReadString("value", &text);
+    if (valueOk)
+        SetValue(text);
+    delete[] text;
     return nameOk && valueOk;
 }
 
@@ -151,7 +226,7 @@ std::string DescribeUnwritten(const TEntry& entry)
 
 std::string DescribeUnwritten(const CModelState::StringEntry& entry)
 {
-    const size_t length = entry.GetValue() ? std::strlen(entry.GetValue()) : 0;
+    const size_t length = entry.GetLength();
     return std::string("'") + (entry.GetName() ? entry.GetName() : "") + "' (" + std::to_string(length) +
            " bytes long)";
 }

@@ -27,7 +27,7 @@ public:
     using ParamEntry = Velk::Serialization::TSerializableNamedValue<double>;
     using CurveEntry = Velk::Serialization::TSerializableNamedTypedPointer<Velk::Math::IFunction>;
     using SurfaceEntry = Velk::Serialization::TSerializableNamedTypedPointer<Velk::Math::IBinaryFunction>;
-    using StringEntry = Velk::Serialization::TSerializableNamedValue<char*>;
+    using StringEntry = Velk::Serialization::CSharedStringEntry;
     using PropertyEntry = Velk::Serialization::TSerializableNamedTypedPointer<Velk::DataModel::Objects::IDynamicPropertyValue>;
     using CountEntry = Velk::Serialization::TSerializableNamedValue<int>;
     using StateEntry = Velk::Serialization::TSerializableNamedValue<CModelState>;

@@ -9,6 +9,7 @@
 #include "core/serialization/TSerializableNamedValue.h"
 
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace Velk::AppEngine {
@@ -26,6 +27,34 @@ inline bool ReadEntryName(const IReadDataStream& stream, Velk::Core::CCharString
     name = Velk::Core::CCharString(text, true);
     return true;
 }
+
+// A name and a text value kept once: the text is an immutable buffer that
+// copies share, and a long text equal to one some other entry holds (another
+// context's capture, a snapshot, a published copy, a restore) shares that
+// one's buffer. Written and read as "name" and "value".
+class CSharedStringEntry : public virtual ISerializable
+{
+public:
+    CSharedStringEntry() = default;
+    CSharedStringEntry(const char* name, const char* value) : m_name(name) { SetValue(value); }
+
+    const char* GetName() const { return m_name.GetString(); }
+    void SetName(const char* name) { m_name = name; }
+    // Null when none.
+    const char* GetValue() const { return m_value ? m_value->c_str() : nullptr; }
+    size_t GetLength() const { return m_value ? m_value->size() : 0; }
+    void SetValue(const char* value);
+
+    bool SerializeTo(IWriteDataStream& stream) const override;
+    bool DeSerializeFrom(const IReadDataStream& stream) override;
+
+    // Texts at least this long are shared by content.
+    static constexpr size_t kSharedFrom = 4096;
+
+private:
+    Velk::Core::CCharString m_name;
+    std::shared_ptr<const std::string> m_value;
+};
 
 // A name and a number: "name" (string) and "value" (double or int). A read
 // succeeds when both were read; a missing name keeps the current one.

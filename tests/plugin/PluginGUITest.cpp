@@ -153,7 +153,8 @@ TEST_F(PluginGUIFixture, AHostAttachesZoomsAndRestoresTheWindowWithItsState)
     EXPECT_EQ(preset.find("skinZoom"), std::string::npos) << preset;
 
     // A fresh core, its window open, takes the state from another thread:
-    // the values at once, the reload on the GUI thread.
+    // for saves at once, in the window (skin, zoom and flag together) on
+    // the GUI thread.
     auto fresh = MakeCore();
     CAudioPluginSkinGUI& other = Controller(*fresh);
     CPluginHostFrame otherHost(other);
@@ -172,10 +173,14 @@ TEST_F(PluginGUIFixture, AHostAttachesZoomsAndRestoresTheWindowWithItsState)
     reader.join();
     EXPECT_TRUE(read);
     EXPECT_TRUE(heard.threads.empty());
-    EXPECT_TRUE(other.IsChangedSincePresetLoaded());
-    EXPECT_EQ(other.GetSkinZoom(), 1.5);
+    std::string saved;
+    std::thread saver([&] { saved = fresh->SaveStateText(nullptr); });
+    saver.join();
+    EXPECT_NE(saved.find("1.5"), std::string::npos) << saved;
     EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(150, 80));
     Settle();
+    EXPECT_TRUE(other.IsChangedSincePresetLoaded());
+    EXPECT_EQ(other.GetSkinZoom(), 1.5);
     EXPECT_EQ(other.GetSize(), Velk::Core::C2DSize(225, 120));
     EXPECT_EQ(otherHost.GetViewSize(), Velk::Core::C2DSize(225, 120));
     EXPECT_EQ(heard.threads, std::vector<std::thread::id>{std::this_thread::get_id()});

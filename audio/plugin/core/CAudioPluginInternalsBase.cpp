@@ -24,6 +24,7 @@
 #include "datamodel/objects/CParamInfo.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -283,9 +284,58 @@ void CAudioPluginInternalsBase::operator delete(CAudioPluginInternalsBase* core,
         core->~CAudioPluginInternalsBase();
         ::operator delete(block);
     };
+    try {
+        core->CutHost();
+    } catch (...) {
+    }
     if (core->m_gui && core->m_gui->QueueDestruction(destroy))
         return;
     destroy();
+}
+
+namespace {
+
+// Stops `events` telling anyone. A notification in progress on another
+// thread holds its lock: waited for until `deadline` at most (that thread may
+// be in a host's callback that waits for the thread deleting).
+void Silence(Velk::Core::IEventProvider& events, std::chrono::steady_clock::time_point deadline)
+{
+    auto* shared = dynamic_cast<Velk::System::CMTEventProvider*>(&events);
+    auto* section = shared ? dynamic_cast<Velk::System::CCriticalSection*>(&shared->GetLock()) : nullptr;
+    if (!section)
+        return;
+    while (!section->TryLock()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    shared->EnableNotifications(false);
+    section->Unlock();
+}
+
+} // namespace
+
+void CAudioPluginInternalsBase::CutHost()
+{
+    m_hostCut = true;
+    if (m_gui)
+        m_gui->CutHost();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CAudioPluginSkinGUI::kHostCallWaitMs);
+    for (int i = 0; i < m_inputParams.GetCount(); ++i)
+        Silence(m_inputParams.Item(i).GetValueChangedEventProvider(), deadline);
+    for (int i = 0; i < m_outputParams.GetCount(); ++i)
+        Silence(m_outputParams.Item(i).GetValueChangedEventProvider(), deadline);
+    for (int i = 0; i < m_privateOutputParams.GetCount(); ++i)
+        Silence(m_privateOutputParams.Item(i).GetValueChangedEventProvider(), deadline);
+    for (Velk::Core::IEventProvider* events :
+         {&m_sampleRate.GetValueChangedEventProvider(), &m_maxBlockSize.GetValueChangedEventProvider(),
+          &m_connectedInputs.GetValueChangedEventProvider(), &m_connectedOutputs.GetValueChangedEventProvider(),
+          &m_inputBusses.GetValueChangedEventProvider(), &m_outputBusses.GetValueChangedEventProvider(),
+          &m_latency.GetValueChangedEventProvider(), &m_selectedIOConfig.GetValueChangedEventProvider(),
+          &m_useGlobalInput.GetValueChangedEventProvider(), &m_useGlobalOutput.GetValueChangedEventProvider(),
+          &m_cycleInBank.GetValueChangedEventProvider(), &m_programChangeChannel.GetValueChangedEventProvider(),
+          &m_presets->GetPresetsChangedEvent()})
+        Silence(*events, deadline);
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
@@ -516,6 +566,9 @@ void CAudioPluginInternalsBase::Process(const float* const* inputs, float* const
 
 void CAudioPluginInternalsBase::Idle()
 {
+    // Deleted: nothing more is told.
+    if (m_hostCut)
+        return;
     for (int i = 0; i < m_inputParams.GetCount(); ++i)
         if (m_fromAudioDirty[size_t(i)].exchange(false))
             m_inputParams.Item(i).SetValue(m_fromAudio[size_t(i)].load());
@@ -555,12 +608,22 @@ void CAudioPluginInternalsBase::ApplyUseGlobal()
 
 bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const
 {
+    // A restore under way on another thread may be in a host's callback
+    // that waits for this thread (a lock of the host's): waited for a short
+    // while only, then the values are read as they stand, each whole.
+    std::unique_lock<std::recursive_mutex> owner(m_stateOwner, std::try_to_lock);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CAudioPluginSkinGUI::kHostCallWaitMs);
+    while (!owner.owns_lock() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        owner.try_lock();
+    }
+    const SCurrentPreset preset = m_presets->GetCurrent();
     bool ok = stream.WriteInt("version", kStateVersion);
     ok = stream.WriteString("applicativeContext", ContextOf(stream.GetContext())) && ok;
-    ok = stream.WriteString("presetName", m_presets->GetCurrentPresetName()) && ok;
+    ok = stream.WriteString("presetName", preset.name.c_str()) && ok;
     // The file loaded or saved, never one only named (a skin may name one):
     // what the state keeps is what "Save" writes after it is read.
-    ok = stream.WriteString("presetFile", m_presets->GetLoadedPresetFile()) && ok;
+    ok = stream.WriteString("presetFile", preset.loadedFile.c_str()) && ok;
     ok = stream.WriteInt("ioConfig", m_selectedIOConfig.GetValue()) && ok;
     ok = stream.WriteBool("useGlobalInputCCSettings", m_useGlobalInput.GetValue()) && ok;
     ok = stream.WriteBool("useGlobalOutputCCSettings", m_useGlobalOutput.GetValue()) && ok;
@@ -636,6 +699,11 @@ bool CAudioPluginInternalsBase::ReadStaged(const IReadDataStream& stream, SStage
 
 bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
 {
+    // Deleted: a load still running (a dialog's answer, a preset step) reads
+    // nothing into it.
+    if (m_hostCut)
+        return false;
+    const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
     SStagedState staged;
     if (!ReadStaged(stream, staged))
         return false;
@@ -654,8 +722,10 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
     }
     // Read whole: apply it, clamped to what this plug-in has.
     const int params = std::min(int(staged.params.size()), m_inputParams.GetCount());
-    for (int i = 0; i < params; ++i)
+    for (int i = 0; i < params && !m_hostCut; ++i)
         m_inputParams.Item(i).SetValue(staged.params[size_t(i)]);
+    if (m_hostCut)
+        return false;
     for (int i = 0; i < std::min(int(staged.inputs.size()), m_midi.GetInputs().GetCount()); ++i)
         Apply(m_midi.GetInputs().Item(i), staged.inputs[size_t(i)]);
     for (int i = 0; i < std::min(int(staged.outputs.size()), m_midi.GetOutputs().GetCount()); ++i)

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -92,7 +93,11 @@ public:
     // A host deletes the core from any thread and never waits for the
     // window's thread: while the window runs on another thread, the core
     // goes there, when nothing of the window is on its stack any more (it
-    // owns what it uses until then).
+    // owns what it uses until then), or as that thread ends. When delete
+    // returns, nothing of the core calls the host again: the events a host
+    // listens to are silenced (a notification in progress on another thread
+    // is waited for a short while at most), a running load stops, a dialog's
+    // answer is dropped.
     void operator delete(CAudioPluginInternalsBase* core, std::destroying_delete_t);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
@@ -185,6 +190,7 @@ public:
     // IPresetStateStore
     bool SavePresetState(const char* path, const char* context) override { return SaveStateFile(path, context); }
     bool LoadPresetState(const char* path, const char* context) override { return LoadStateFile(path, context); }
+    std::recursive_mutex* GetStateLock() override { return &m_stateOwner; }
 
     // IMIDIControlTarget (audio thread)
     void SetParamFromMIDI(int index, double value) override;
@@ -202,6 +208,8 @@ private:
     void FillConnections();
     void ConnectGUI();
     void OnGUIStateChanged() { m_guiStateChanges.fetch_add(1); }
+    // Delete was called: see operator delete.
+    void CutHost();
     struct SIOCounts
     {
         int inputs, outputs, inputBusses, outputBusses, latency;
@@ -283,9 +291,20 @@ private:
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleTimerCommand;
     Velk::System::ITimerProvider* m_idleTimers = nullptr;
     Velk::Core::CEventProvider m_idleEvents;
+    // The state's owner. A restore holds it from reading the stream to the
+    // last value applied (the window's part included, which counts for saves
+    // at once), a save while it reads, a preset's load or save across the
+    // name it shows: a save gives one whole restore, never half of one, and
+    // two restores never mix. A save waits for it a short while only (a
+    // restore may be in a host's callback that waits for the saving thread). Any thread may take it; a listener a restore
+    // tells may save or restore again on its thread (recursive). Never taken
+    // on the audio path: a block reads only the atomics above. Taken before
+    // the window's locks, the model's and the presets' current record.
+    mutable std::recursive_mutex m_stateOwner;
     Velk::Serialization::ISerializable* m_guiState = nullptr;
     Velk::Serialization::ISerializable* m_modelState = nullptr;
     std::atomic<bool> m_guiConnected {false};
+    std::atomic<bool> m_hostCut {false};
     CGUIConnections m_connections;
     // Goes before the objects its model proxies.
     std::unique_ptr<CAudioPluginModel> m_pluginModel;

@@ -44,6 +44,7 @@ Velk::AppEngine::ISkinModel* CAudioPluginModel::GetModel()
 
 bool CAudioPluginModel::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
 {
+    const std::lock_guard<std::mutex> hold(m_stateLock);
     if (!m_model)
         return m_pendingState ? m_pendingState->SerializeTo(stream) : Velk::AppEngine::CModelState().SerializeTo(stream);
     Velk::AppEngine::CModelState state;
@@ -73,6 +74,7 @@ void CAudioPluginModel::ApplyState(std::unique_ptr<Velk::AppEngine::CModelState>
 {
     if (!state)
         return;
+    const std::lock_guard<std::mutex> hold(m_stateLock);
     if (m_model)
         m_model->ApplyState(*state);
     else
@@ -91,6 +93,7 @@ void CAudioPluginModel::RunLoad()
     }
     // The file's MODEL id names it; the core's holder is known by its own name.
     model->SetName(m_name.c_str());
+    const std::lock_guard<std::mutex> hold(m_stateLock);
     if (m_model)
         m_model->Clear();
     m_model = std::move(model);

@@ -9,6 +9,7 @@
 #include "core/system/CMTEventProvider.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Velk::AppEngine {
@@ -87,6 +88,10 @@ private:
     Velk::CoreUtilities::CMemMessageLog m_log;
     Velk::System::CMTEventProvider m_changedA, m_changedB;
     Velk::Core::TCommand<CAudioPluginModel> m_notifyA, m_notifyB, m_load;
+    // The model's state is saved and restored on hosts' threads while the
+    // load runs on the invoker's: the model's place and the state kept for
+    // the first load are changed and read under this lock only.
+    mutable std::mutex m_stateLock;
     std::unique_ptr<Velk::AppEngine::CSkinModel> m_model;
     std::unique_ptr<Velk::AppEngine::CModelState> m_pendingState;
 };

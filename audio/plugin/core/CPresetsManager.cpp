@@ -148,21 +148,36 @@ void CPresetsManager::Refresh()
     m_changed.Notify();
 }
 
+SCurrentPreset CPresetsManager::GetCurrent() const
+{
+    const std::lock_guard<std::mutex> hold(m_currentLock);
+    return {m_currentName, m_currentFile, m_loadedFile};
+}
+
+std::unique_lock<std::recursive_mutex> CPresetsManager::LockState()
+{
+    std::recursive_mutex* lock = m_store.GetStateLock();
+    return lock ? std::unique_lock<std::recursive_mutex>(*lock) : std::unique_lock<std::recursive_mutex>();
+}
+
 int CPresetsManager::GetCurrentPresetIndex() const
 {
-    if (m_currentFile.empty())
+    const std::string current = GetCurrent().file;
+    if (current.empty())
         return -1;
     for (int i = 0; i < int(m_factory.list.items.size()); ++i)
-        if (m_currentFile == m_factory.list.items[size_t(i)]->GetFilePath())
+        if (current == m_factory.list.items[size_t(i)]->GetFilePath())
             return i;
     for (int i = 0; i < int(m_user.list.items.size()); ++i)
-        if (m_currentFile == m_user.list.items[size_t(i)]->GetFilePath())
+        if (current == m_user.list.items[size_t(i)]->GetFilePath())
             return int(m_factory.list.items.size()) + i;
     return -1;
 }
 
 bool CPresetsManager::Step(int direction)
 {
+    // The step is taken from the preset current when it loads the next.
+    const auto hold = LockState();
     const int count = int(m_factory.list.items.size() + m_user.list.items.size());
     if (count == 0)
         return false;
@@ -176,6 +191,7 @@ bool CPresetsManager::Step(int direction)
 
 bool CPresetsManager::SavePresetFile(const char* path, const char* context)
 {
+    const auto hold = LockState();
     if (!path || !*path || !m_store.SavePresetState(path, context ? context : "Preset")) {
         LogPluginError("the preset could not be saved", path);
         return false;
@@ -186,6 +202,7 @@ bool CPresetsManager::SavePresetFile(const char* path, const char* context)
 
 bool CPresetsManager::LoadPresetFile(const char* path, const char* context)
 {
+    const auto hold = LockState();
     if (!path || !*path || !m_store.LoadPresetState(path, context ? context : "Preset")) {
         LogPluginError("the preset could not be loaded", path);
         return false;
@@ -196,6 +213,7 @@ bool CPresetsManager::LoadPresetFile(const char* path, const char* context)
 
 void CPresetsManager::SetCurrentFile(const char* path)
 {
+    const auto hold = LockState();
     Show(path, false);
 }
 
@@ -204,18 +222,24 @@ void CPresetsManager::Show(const char* path, bool loaded)
     // The user default's file (Revert of an instance started from it) keeps
     // the user default's name: its file title is the factory default's.
     const bool userDefault = path && !m_userDefault.empty() && m_userDefault == path;
-    m_currentName = userDefault ? kUserDefaultName : FileTitle(path);
-    m_currentFile = path ? path : "";
-    if (loaded)
-        m_loadedFile = m_currentFile;
+    {
+        const std::lock_guard<std::mutex> hold(m_currentLock);
+        m_currentName = userDefault ? kUserDefaultName : FileTitle(path);
+        m_currentFile = path ? path : "";
+        if (loaded)
+            m_loadedFile = m_currentFile;
+    }
     m_changed.Notify();
 }
 
 void CPresetsManager::SetCurrent(const char* name, const char* file)
 {
-    m_currentName = name ? name : "";
-    m_currentFile = file ? file : "";
-    m_loadedFile = m_currentFile;
+    {
+        const std::lock_guard<std::mutex> hold(m_currentLock);
+        m_currentName = name ? name : "";
+        m_currentFile = file ? file : "";
+        m_loadedFile = m_currentFile;
+    }
     m_changed.Notify();
 }
 

@@ -17,6 +17,10 @@ class IPresetStateStore
 public:
     virtual bool SavePresetState(const char* path, const char* context) = 0;
     virtual bool LoadPresetState(const char* path, const char* context) = 0;
+    // Held across a preset's load or save and the current preset it names,
+    // so that a state saved meanwhile gives the preset's values with its
+    // name. Recursive (the store takes it too); null: none.
+    virtual std::recursive_mutex* GetStateLock() { return nullptr; }
     virtual ~IPresetStateStore() = default;
 };
 
@@ -40,6 +44,8 @@ public:
     const Velk::Containers::IConstVector<IPreset>& GetUserPresets() const override { return m_user.list; }
     const IPresetFolder& GetUserRoot() const override;
     void Refresh() override;
+    // The texts themselves: for the thread that loads presets (GetCurrent
+    // from any other).
     const char* GetCurrentPresetName() const override { return m_currentName.c_str(); }
     const char* GetCurrentPresetFile() const override { return m_currentFile.c_str(); }
     int GetCurrentPresetIndex() const override;
@@ -50,6 +56,7 @@ public:
     bool LoadPresetFile(const char* path, const char* context) override;
     void SetCurrentFile(const char* path) override;
     const char* GetLoadedPresetFile() const override { return m_loadedFile.c_str(); }
+    SCurrentPreset GetCurrent() const override;
     bool SaveUserDefaultPreset() override;
     bool ClearUserDefaultPreset() override;
 
@@ -80,10 +87,14 @@ private:
     // Shows a file as current; loaded: it is also the file loaded or saved.
     void Show(const char* path, bool loaded);
     bool Step(int direction);
+    std::unique_lock<std::recursive_mutex> LockState();
 
     IPresetStateStore& m_store;
     std::string m_factoryRoot, m_userRoot, m_userDefault;
     STree m_factory, m_user;
+    // Written under m_currentLock (and the store's state lock, where there
+    // is one); read by GetCurrent under it on any thread.
+    mutable std::mutex m_currentLock;
     std::string m_currentName, m_currentFile;
     std::string m_loadedFile;
     Velk::System::CMTEventProvider m_changed;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Velk::Containers {
 template <class T>
 class IConstVector;
@@ -34,6 +36,12 @@ public:
     virtual ~IPresetFolder() = default;
 };
 
+// The current preset's name and files, taken together.
+struct SCurrentPreset
+{
+    std::string name, file, loadedFile;
+};
+
 class IPresetsManager
 {
 public:
@@ -58,6 +66,13 @@ public:
     // plug-in's state): the one "Save" and "Revert" use. A file named with
     // SetCurrentFile (a skin may name one) never becomes it. "" when none.
     virtual const char* GetLoadedPresetFile() const { return ""; }
+    // A copy of the three above, whole: the form for a thread other than
+    // the one that loads presets (the texts above change under a reader).
+    virtual SCurrentPreset GetCurrent() const
+    {
+        const auto text = [](const char* value) { return std::string(value ? value : ""); };
+        return {text(GetCurrentPresetName()), text(GetCurrentPresetFile()), text(GetLoadedPresetFile())};
+    }
     virtual bool SaveUserDefaultPreset() = 0;
     virtual bool ClearUserDefaultPreset() = 0;
     virtual ~IPresetsManager() = default;

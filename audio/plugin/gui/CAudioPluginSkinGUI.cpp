@@ -138,6 +138,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     m_HostCalls.SetGate([this] { return MayRunWindowWork(); }, [this] { AskWindowWorkToEnd(); });
 
     m_SkinWidget.SetRightClickAction(m_AsyncActions[kOpenMenu].get(), false);
+    PublishState(false);
     for (int i = 0; i < kActionCount; ++i) {
         if (kLabels[i]) {
             if (i < kAsyncActionCount)
@@ -240,6 +241,7 @@ void CAudioPluginSkinGUI::Connect(const IPluginGUIConnections* connections)
         RefreshPresetInfo();
     }
     UpdatePresetActionsEnable();
+    PublishState(false);
 }
 
 bool CAudioPluginSkinGUI::ConnectLocked(const IPluginGUIConnections* connections,
@@ -326,18 +328,17 @@ CAudioPluginSkinGUI::CPresetRefreshTimer::CPresetRefreshTimer(CAudioPluginSkinGU
 void CAudioPluginSkinGUI::CPresetRefreshTimer::Execute()
 {
     // The manager may tell from any thread; the refresh belongs to the GUI
-    // thread, and without a window no tick would come.
-    Velk::AppEngine::CGUISkinWidget& widget = m_Owner.m_SkinWidget;
-    if (!widget.IsCreated()) {
-        m_Owner.RefreshPresetInfo();
+    // thread (through the timer while the window is up: no tick comes
+    // without it).
+    if (m_Owner.IsOnWindowThread()) {
+        if (m_Owner.m_SkinWidget.IsCreated())
+            Request();
+        else
+            m_Owner.RefreshPresetInfo();
         return;
     }
-    Velk::System::IThreadInvoker& invoker = *widget.GetThreadInvoker();
-    if (invoker.IsInvokerThread()) {
-        Request();
-        return;
-    }
-    m_Owner.m_Posted.Post(invoker, [this] { Request(); });
+    m_Owner.m_PresetInfoStale = true;
+    m_Owner.TakeStalePresetInfo();
 }
 
 void CAudioPluginSkinGUI::CPresetRefreshTimer::Request()
@@ -419,34 +420,78 @@ bool CAudioPluginSkinGUI::MustQueue()
 
 bool CAudioPluginSkinGUI::RunForHost(std::function<void()> work, bool endsWindowWork)
 {
-    if (!MustQueue()) {
-        RunHere(work);
-        return true;
+    for (;;) {
+        if (!MustQueue()) {
+            if (RunHere(work))
+                return true;
+            continue; // a window's thread came meanwhile: the call goes there
+        }
+        auto job = std::make_shared<CWindowThreadQueue::CJob>(std::move(work), endsWindowWork);
+        if (m_HostCalls.Add(job))
+            return !IsOnWindowThread() && job->WaitFor(std::chrono::milliseconds(kHostCallWaitMs));
+        // The window's thread has ended since: nothing queued runs elsewhere,
+        // and this call is made without one, as before any window.
+        work = [job] { job->Run(); };
     }
-    auto job = std::make_shared<CWindowThreadQueue::CJob>(std::move(work), endsWindowWork);
-    if (m_HostCalls.Add(job))
-        return !IsOnWindowThread() && job->WaitFor(std::chrono::milliseconds(kHostCallWaitMs));
-    // Its thread takes nothing any more: the call is made here.
-    RunHere([job] { job->Run(); });
-    return true;
 }
 
-void CAudioPluginSkinGUI::RunHere(const std::function<void()>& work)
+bool CAudioPluginSkinGUI::RunHere(const std::function<void()>& work)
 {
     if (IsOnWindowThread()) {
         work();
-        return;
+        return true;
     }
-    CLockedSection lock(m_HostCallLock);
-    m_HostCalls.RunLeftOver();
-    work();
+    // No window's thread: the callers take turns. One that comes while
+    // waiting for its turn goes to that thread.
+    {
+        CLockedSection lock(m_HostCallLock);
+        if (m_HostCalls.IsBound() && !IsOnWindowThread())
+            return false;
+        work();
+    }
+    TakeStalePresetInfo();
+    return true;
+}
+
+void CAudioPluginSkinGUI::TakeStalePresetInfo()
+{
+    while (m_PresetInfoStale.load()) {
+        if (IsOnWindowThread()) {
+            if (m_PresetInfoStale.exchange(false))
+                m_PresetRefreshTimer.Execute();
+            return;
+        }
+        if (m_HostCalls.IsBound()) {
+            if (m_PresetRefreshQueued.exchange(true))
+                return;
+            auto job = std::make_shared<CWindowThreadQueue::CJob>(
+                [this] {
+                    m_PresetRefreshQueued = false;
+                    if (m_PresetInfoStale.exchange(false))
+                        m_PresetRefreshTimer.Execute();
+                },
+                false);
+            if (m_HostCalls.Add(job))
+                return;
+            // The window's thread has ended since.
+            m_PresetRefreshQueued = false;
+            continue;
+        }
+        if (!m_HostCallLock.TryLock())
+            return;
+        if (!m_HostCalls.IsBound() && m_PresetInfoStale.exchange(false))
+            RefreshPresetInfo();
+        m_HostCallLock.Unlock();
+    }
 }
 
 bool CAudioPluginSkinGUI::QueueDestruction(std::function<void()> destroy)
 {
-    if (!MustQueue())
+    // On the window's thread the owner goes at once, unless the window's
+    // work is on its stack (a host's callback inside it deletes the core).
+    if (IsOnWindowThread() ? MayRunWindowWork() : !m_HostCalls.IsBound())
         return false;
-    return m_HostCalls.Add(std::make_shared<CWindowThreadQueue::CJob>(std::move(destroy), true));
+    return m_HostCalls.Add(std::make_shared<CWindowThreadQueue::CJob>(std::move(destroy), true, true));
 }
 
 void CAudioPluginSkinGUI::AskWindowWorkToEnd()
@@ -499,6 +544,8 @@ bool CAudioPluginSkinGUI::Attach(HWND parent)
     if (!m_SkinWidget.IsCreated()) {
         // The window is made on this thread: host calls from others come here.
         m_HostCalls.BindToCurrentThread();
+        // A restore its thread could not take (it ended) is taken here.
+        ApplyHostState();
         m_SkinWidget.SetPosition(Velk::Core::C2DPoint(0, 0));
         m_SkinWidget.GetSizeChangedEvent()->AddListener(&m_SizeChangeHandler);
         m_SkinWidget.Show(true);
@@ -522,6 +569,8 @@ bool CAudioPluginSkinGUI::Attach(HWND parent)
         RefreshPresetInfo();
         if (Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager())
             history->UpdateState();
+        // Saves from other threads give the skin shown from now on.
+        PublishState(false);
         return true;
     }
     HWND window = m_SkinWidget.GetHandle();
@@ -715,7 +764,8 @@ void CAudioPluginSkinGUI::RunPluginActionDone()
 void CAudioPluginSkinGUI::ReportSizeChange()
 {
     if (m_SizeChangePending && m_SizeNotificationsEnabled && m_SkinWidget.IsCreated()) {
-        m_SizeChanged.Notify();
+        if (!m_HostCut)
+            m_SizeChanged.Notify();
         m_SizeChangePending = false;
     }
 }
@@ -735,7 +785,8 @@ void CAudioPluginSkinGUI::OnSkinEdit()
             SetChangedSincePresetLoaded(true, true);
     }
     RequestPublish();
-    m_StateChanged.Notify();
+    if (!m_HostCut)
+        m_StateChanged.Notify();
 }
 
 void CAudioPluginSkinGUI::OnHistory()
@@ -753,6 +804,10 @@ void CAudioPluginSkinGUI::OnGestureBegin()
 
 void CAudioPluginSkinGUI::OnParamEdit()
 {
+    // A gesture is the user's, on the window's thread: a value a host sets
+    // on its own thread meanwhile (automation, a restore) is not its edit.
+    if (!IsOnWindowThread())
+        return;
     const Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager();
     if (m_GestureOpen && !m_LoadingPreset && (!history || !history->IsRestoring()))
         m_GestureEdited = true;
@@ -798,14 +853,6 @@ void CAudioPluginSkinGUI::UseGlobalOutputsOff()
 {
     if (Velk::Core::TIValue<bool>* use = m_Connections.GetUseGlobalOutputCCSettings())
         use->SetValue(false);
-}
-
-void CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed, bool notify)
-{
-    if (m_ChangedSincePresetLoaded.exchange(changed) == changed)
-        return;
-    if (notify)
-        m_ChangedEvents.Notify();
 }
 
 // Deferred reload and history
@@ -889,7 +936,7 @@ void CAudioPluginSkinGUI::SetHostedSkinFile(const char* path)
     m_SkinFilePath = path ? path : "";
     m_UseGlobalSkin = false;
     SetChangedSincePresetLoaded(true, true);
-    RequestPublish();
+    PublishState(true);
     if (m_Connections.GetHistoryManager())
         RecordHistoryStep();
 }

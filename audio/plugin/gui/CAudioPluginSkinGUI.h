@@ -64,16 +64,22 @@ struct SkinFolder
 // The skin widget belongs to the GUI thread (the thread of its window).
 // IPluginGUI and the state may be called from any thread, by hosts that hold
 // locks of their own which the GUI thread may need (an automation callback):
-// no call waits for that thread longer than a short bound, and none is lost.
-// Connecting, attaching and detaching are queued to it and made there in
-// order, where nothing of the window is on its stack (a modal loop it runs
-// is asked to end first); the caller waits for them a short while at most.
-// A state is saved on the caller's thread from what the GUI thread keeps
-// published (a state read and not yet applied included), and read there at
-// once, applied on the GUI thread. The owner's destruction is handed to the
-// GUI thread the same way (QueueDestruction). The lock guards the
-// controller's values only and is never held while the skin loads, unloads
-// or its window goes. Posted work is withdrawn when the controller dies.
+// no call waits for that thread longer than a short bound, and none runs
+// that thread's work: connecting, attaching, detaching and a restore's apply
+// are queued to it and made there in order, where nothing of the window is
+// on its stack (a modal loop it runs is asked to end first); what is left
+// when that thread ends is dropped there (the owner's destruction runs there
+// as it ends). While no thread is the GUI thread the callers take turns and
+// make their calls themselves.
+// The state a host saves (skin choice, zoom, changed flag, the skin's
+// values) is this object's own, under m_PublishLock: a restore on any
+// thread counts for saves at once and one merged apply takes the newest to
+// the window; the GUI thread publishes its changes into it (a user's choice
+// supersedes a restore not applied yet). A save never waits for the GUI
+// thread. The owner's destruction is handed to the GUI thread the same way
+// (QueueDestruction). The lock guards the controller's values only and is
+// never held while the skin loads, unloads or its window goes. Posted work
+// is withdrawn when the controller dies.
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI
 {
 public:
@@ -125,6 +131,10 @@ public:
     // the caller is another thread and a window runs there; false when the
     // caller destroys now.
     bool QueueDestruction(std::function<void()> destroy);
+    // The owner is deleted (any thread): from now on the window tells the
+    // host nothing (its events, a preset load, a dialog's answer).
+    void CutHost() { m_HostCut = true; }
+    bool IsHostCut() const { return m_HostCut.load(); }
     CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
     CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
 
@@ -321,7 +331,6 @@ private:
     using AsyncAction = Velk::DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI>;
     using SyncAction = Velk::DataModel::Objects::TActionWrapper<CAudioPluginSkinGUI>;
     using HistoryAction = Velk::DataModel::Objects::TConstAsyncActionWrapper<Velk::Serialization::IHistoryManager>;
-    class CTempState;
     class CBindings;
     struct SStateValues;
     // Holds the lock for one operation; released also when an exception passes.
@@ -368,7 +377,6 @@ private:
     double FittingSkinZoom(double wanted) const;
     void DisconnectCore();
     void UpdatePresetActionsEnable();
-    void ApplyTempState(CTempState* state);
     // Runs now on the GUI thread or without a window; else posts.
     void RunOnGUIThread(void (CAudioPluginSkinGUI::*member)());
     // A host's call: at once on the GUI thread; without a window (and
@@ -377,8 +385,15 @@ private:
     // end for it) and waited for at most kHostCallWaitMs. Whether it was
     // made by then.
     bool RunForHost(std::function<void()> work, bool endsWindowWork);
-    // Runs a host's call on the calling thread (the GUI thread, or without a window).
-    void RunHere(const std::function<void()>& work);
+    // Runs a host's call on the calling thread: the GUI thread, or while no
+    // thread is the GUI thread (the callers then take turns); false, not
+    // made, when another thread became the GUI thread meanwhile.
+    bool RunHere(const std::function<void()>& work);
+    // The preset shown is stale (the manager told so on another thread):
+    // refreshed on the GUI thread (queued there, one refresh at most), or,
+    // while there is none, by the caller whose turn it is (one that finds
+    // the turn taken leaves it to the holder, who looks as it lets go).
+    void TakeStalePresetInfo();
     // Whether the calling thread is the GUI thread.
     bool IsOnWindowThread();
     // Whether the calling thread is another one and its call goes to the
@@ -402,20 +417,30 @@ private:
     bool Attach(HWND parent);
     void Detach();
     // The GUI state's values: read from a stream on any thread (no member
-    // touched); the zoom and the changed flag applied at once under the lock
-    // (true when the zoom changed); the skin choice applied under the lock on
-    // the GUI thread or without a window (true when the skin must reload).
+    // touched); the skin choice applied under the lock on the GUI thread or
+    // without one (true when the skin must reload).
     static void ReadStateValues(const Velk::Serialization::IReadDataStream& stream, SStateValues& values);
-    bool ApplyStateZoomAndFlag(const SStateValues& values);
     bool ApplyStateSkinChoice(const SStateValues& values);
-    // The GUI state as a host's thread saves it while the GUI thread runs.
+    // The skin file as a state keeps it.
+    std::string PortableSkinFile() const;
+    // The state a host saves and restores (its owner is this object, under
+    // m_PublishLock; see SPublishedState).
     struct SPublishedState;
-    // On the GUI thread: the state written anew for every context saved so
-    // far; RequestPublish posts that once for any number of changes.
-    void PublishState();
+    // On the GUI thread (or while there is none): what the window shows
+    // becomes the state saves give. A restore not applied yet stays, unless
+    // `supersede` (the user changed the skin choice since).
+    void PublishState(bool supersede);
+    // Posts a publish once for any number of changes.
     void RequestPublish();
-    // False, nothing written, when nothing was published yet.
-    bool WritePublishedState(Velk::Serialization::IWriteDataStream& stream) const;
+    bool IsRestorePending() const;
+    void WritePublishedState(Velk::Serialization::IWriteDataStream& stream) const;
+    // The newest restore goes to the window: at once on its thread (or
+    // while there is none), else one merged apply is queued to it.
+    void ScheduleApply();
+    void ApplyHostState();
+    // A restore applied on the calling thread (the GUI thread, or while
+    // there is none), then published.
+    void ApplyStreamHere(const Velk::Serialization::IReadDataStream& stream);
 
     // Members of the window's face (menus, preset commands, about box),
     // kept out of this header: made and destroyed by their own file.
@@ -521,8 +546,6 @@ private:
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_GestureBeginHandler;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_GestureEndHandler;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_ParamEditHandler;
-    bool m_DeferChangedNotify = false;
-    bool m_ChangedNotifyDeferred = false;
     bool m_GestureOpen = false;
     bool m_GestureEdited = false;
     // The face's own members.
@@ -560,11 +583,15 @@ private:
     CWindowThreadQueue m_HostCalls;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_DispatchLeftHandler {this, &CAudioPluginSkinGUI::OnDispatchLeft};
     mutable std::mutex m_PublishLock;
-    mutable std::condition_variable m_Published;
     static SPublishedState* NewPublishedState();
     static void DeletePublishedState(SPublishedState* state);
     std::unique_ptr<SPublishedState, void (*)(SPublishedState*)> m_PublishedState;
     std::atomic<bool> m_PublishPosted {false};
+    std::atomic<bool> m_ApplyPosted {false};
+    std::atomic<bool> m_PresetInfoStale {false}, m_PresetRefreshQueued {false};
+    // The GUI thread (or the caller while there is none) applies a restore.
+    bool m_Applying = false;
+    std::atomic<bool> m_HostCut {false};
 
     // Last: posted runs (reload, history steps, state) are withdrawn first.
     Velk::DataModel::Objects::CPostGuard m_Posted;

@@ -90,7 +90,11 @@ LRESULT CWindowThreadQueue::WindowProc(HWND window, UINT message, WPARAM wParam,
         }
         return 0;
     case WM_NCDESTROY:
-        delete reinterpret_cast<StatePtr*>(SetWindowLongPtrW(window, GWLP_USERDATA, 0));
+        if (auto* state = reinterpret_cast<StatePtr*>(SetWindowLongPtrW(window, GWLP_USERDATA, 0))) {
+            const StatePtr held = *state;
+            delete state;
+            EndOnThread(*held, window);
+        }
         break;
     default: break;
     }
@@ -209,10 +213,21 @@ bool CWindowThreadQueue::Add(const std::shared_ptr<CJob>& job)
     return true;
 }
 
-void CWindowThreadQueue::RunLeftOver()
+void CWindowThreadQueue::EndOnThread(SState& state, HWND window)
 {
-    while (const std::shared_ptr<CJob> job = TakeJob(*m_state))
-        job->Run();
+    std::deque<std::shared_ptr<CJob>> left;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        // Closed by its owner, or replaced: nothing of this thread is left.
+        if (state.window != window)
+            return;
+        state.window = nullptr;
+        state.drainPosted = false;
+        left.swap(state.jobs);
+    }
+    for (const std::shared_ptr<CJob>& job : left)
+        if (job->FreesOnThreadEnd())
+            job->Run();
 }
 
 void CWindowThreadQueue::Resume()

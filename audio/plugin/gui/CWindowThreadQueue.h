@@ -15,8 +15,11 @@ namespace Velk::Audio::Plugin {
 // it came, from a message of a hidden window of that thread, and only while
 // the owner says nothing of its own is on that thread's stack (else when the
 // owner tells the queue it has left, after it asked what holds the thread to
-// end). The queue's state outlives its owner while that thread still holds
-// it, so that a job may destroy the owner.
+// end). A job runs on that thread and nowhere else: when the thread ends
+// (its hidden window goes with it) the jobs left are dropped there, but for
+// those that free what the thread still holds, which run there as it ends.
+// The queue's state outlives its owner while that thread still holds it, so
+// that a job may destroy the owner.
 class CWindowThreadQueue
 {
 public:
@@ -25,11 +28,14 @@ public:
     {
     public:
         // `endsWindowWork`: what holds the queue is asked to end for it.
-        CJob(std::function<void()> work, bool endsWindowWork)
-            : m_work(std::move(work)), m_endsWindowWork(endsWindowWork)
+        // `freesOnThreadEnd`: it frees what the thread holds, and runs
+        // there also when the thread ends with it still queued.
+        CJob(std::function<void()> work, bool endsWindowWork, bool freesOnThreadEnd = false)
+            : m_work(std::move(work)), m_endsWindowWork(endsWindowWork), m_freesOnThreadEnd(freesOnThreadEnd)
         {
         }
         bool EndsWindowWork() const { return m_endsWindowWork; }
+        bool FreesOnThreadEnd() const { return m_freesOnThreadEnd; }
         // Whether it ran within the time.
         bool WaitFor(std::chrono::milliseconds limit);
         void Run();
@@ -37,6 +43,7 @@ public:
     private:
         std::function<void()> m_work;
         const bool m_endsWindowWork;
+        const bool m_freesOnThreadEnd;
         std::mutex m_mutex;
         std::condition_variable m_done;
         bool m_ran = false;
@@ -60,11 +67,8 @@ public:
     // until Resume. Cleared when the owner goes.
     void SetGate(std::function<bool()> mayRun, std::function<void()> askToLeave);
     // Queues a job for the window's thread; false when no thread runs the
-    // queue any more (the caller runs it, after RunLeftOver).
+    // queue any more (nothing was queued).
     bool Add(const std::shared_ptr<CJob>& job);
-    // Runs what waits in the queue on the calling thread: only when no
-    // thread runs it any more.
-    void RunLeftOver();
     // On the window's thread, once what held the queue has returned.
     void Resume();
     bool IsEmpty() const;
@@ -74,6 +78,9 @@ private:
     static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static void Drain(const std::shared_ptr<SState>& state, HWND window);
     static bool PostDrain(SState& state);
+    // The thread ends (or the window went without its owner): the jobs left
+    // are dropped, those that free what the thread holds run here.
+    static void EndOnThread(SState& state, HWND window);
     // The oldest job, taken off the queue; null when none is left.
     static std::shared_ptr<CJob> TakeJob(SState& state);
 

@@ -299,6 +299,7 @@ void CAudioPluginSkinGUI::FillMainMenu(IMenu& menu)
                 m_SkinFilePath = global;
                 RequestDeferredReload();
                 SetChangedSincePresetLoaded(true, true);
+                PublishState(true);
                 RecordHistoryStep();
             },
             own);
@@ -313,6 +314,7 @@ void CAudioPluginSkinGUI::FillMainMenu(IMenu& menu)
                     return;
                 SetChangedSincePresetLoaded(!m_UseGlobalSkin, true);
                 m_UseGlobalSkin = true;
+                PublishState(true);
                 Velk::Core::CCharString current;
                 global->GetSkinFile(current);
                 if (m_SkinFilePath != current.GetString())

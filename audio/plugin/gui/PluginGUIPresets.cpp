@@ -72,6 +72,9 @@ std::string CAudioPluginSkinGUI::GetPresetClipboardType() const
 
 bool CAudioPluginSkinGUI::RunPresetLoad(const std::function<bool()>& load)
 {
+    // A plug-in the host deleted loads nothing more into it.
+    if (m_HostCut)
+        return false;
     if (m_ChangedSincePresetLoaded)
         SetChangedSincePresetLoaded(false, true);
     m_LoadingPreset = true;
@@ -116,6 +119,9 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
     if (!dialog.RunOwnedBy(GetDialogOwner(), chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
+    // Deleted by the host while the dialog was up: its answer is dropped.
+    if (m_HostCut)
+        return;
     if (!LoadPresetFile(path.get(), nullptr))
         ShowError(GetDialogOwner(), "Could not load preset file. Invalid preset file.", kLoadError);
 }
@@ -136,7 +142,7 @@ void CAudioPluginSkinGUI::RevertCurrentPreset()
 {
     IPresetsManager* presets = m_Connections.GetPresetsManager();
     // The file the user loaded or saved, never one a skin only named.
-    const std::string path = presets ? Text(presets->GetLoadedPresetFile()) : std::string();
+    const std::string path = presets ? presets->GetCurrent().loadedFile : std::string();
     if (path.empty())
         return;
     if (!RunPresetLoad([&] { return presets->LoadPresetFile(path.c_str(), nullptr); }))
@@ -241,10 +247,12 @@ void CAudioPluginSkinGUI::RefreshPresetInfo()
     IPresetsManager* presets = m_Connections.GetPresetsManager();
     if (!presets)
         return;
+    // A host's thread may restore meanwhile: one copy, taken whole.
+    const SCurrentPreset current = presets->GetCurrent();
     m_SavePath.clear();
     m_PresetPath.clear();
     m_RelativePresetPath.clear();
-    m_PresetPath = Text(presets->GetCurrentPresetFile());
+    m_PresetPath = current.file;
     const IAudioPluginDataPath* data = m_Connections.GetDataPath();
     const char* factory = data ? data->GetFactoryPresetsFolder() : nullptr;
     const char* user = data ? data->GetUserPresetsFolder() : nullptr;
@@ -260,7 +268,7 @@ void CAudioPluginSkinGUI::RefreshPresetInfo()
     // "Save" writes only the user's own preset that the product loaded or
     // saved last: a path a skin wrote into the published strings is shown,
     // never written.
-    const std::string loaded = Text(presets->GetLoadedPresetFile());
+    const std::string& loaded = current.loadedFile;
     if (!loaded.empty() && IsInside(NormalisedPath(loaded.c_str()), user) &&
         !IsInside(NormalisedPath(loaded.c_str()), factory))
         m_SavePath = loaded;
@@ -271,7 +279,7 @@ void CAudioPluginSkinGUI::RefreshPresetInfo()
                            !Velk::System::IsDirectory(loaded.c_str());
     if (revert.SetStoredEnable(canRevert))
         revert.NotifyEnableChanged();
-    const std::string name = Text(presets->GetCurrentPresetName());
+    const std::string& name = current.name;
     if (name != m_PresetName) {
         m_PresetName = name;
         m_PresetNameEvents.Notify();

@@ -175,8 +175,10 @@ void CAudioPluginSkinGUI::OpenPresetSettings(int tab)
         RequestDeferredReload();
     }
     SetChangedSincePresetLoaded(true, true);
+    PublishState(true);
     RecordHistoryStep();
-    m_StateChanged.Notify();
+    if (!m_HostCut)
+        m_StateChanged.Notify();
 }
 
 void CAudioPluginSkinGUI::OpenGlobalSettings()

@@ -125,40 +125,42 @@ struct CAudioPluginSkinGUI::SStateValues
     bool changed = false;
 };
 
-// The values and saved skin state read on another thread, applied on the
-// GUI thread.
-class CAudioPluginSkinGUI::CTempState
-{
-public:
-    // The zoom changed when it was read.
-    bool reload = false;
-    bool changedNotify = false;
-    // The skin choice, applied on the GUI thread.
-    SStateValues values;
-    Velk::Serialization::CMemDataObject skin;
-};
-
-// The GUI state written on the GUI thread, one for each context a state was
-// saved in, and a state read on another thread that the GUI thread has not
-// applied yet: what a host's thread saves. Under m_PublishLock.
+// The GUI state a host saves and restores: the latest change the GUI thread
+// published or the latest restore, whichever came last; under
+// m_PublishLock, read by saves on any thread. The skin's state is kept per
+// context it was written in (a restore's is one for all), immutable and
+// shared by every save that writes it.
 struct CAudioPluginSkinGUI::SPublishedState
 {
-    // The state written in one context.
-    struct SWritten
+    // The skin's state captured in one context ("version" and "state"): its
+    // long texts are kept once, shared with the skin's saved state and every
+    // other context's. Its own objects are never shared with another state
+    // (their counts are for one thread); saves write it one at a time.
+    struct SSkin : public Velk::Serialization::ISerialize
     {
-        explicit SWritten(const char* context)
+        int version = 0;
+        Velk::AppEngine::CModelState state;
+        mutable std::mutex writing;
+        bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
         {
-            if (context)
-                attributes.SetValue("ApplicativeContext", context);
+            const std::lock_guard<std::mutex> lock(writing);
+            return stream.WriteInt("version", version) && stream.WriteObject("state", state);
         }
-        Velk::Containers::CNamedAttributes attributes;
-        Velk::Serialization::CMemDataObject state {&attributes};
     };
+    bool useDefault = true;
+    // As saved: a path of the skins folders is portable.
+    std::string skinFile;
+    double zoom = 1.0;
+    bool changed = false;
     // By applicative context ("" for none); the three the product saves in
-    // are there from the start.
-    std::map<std::string, std::shared_ptr<const SWritten>> written {{"", nullptr}, {"Preset", nullptr}, {"Undo", nullptr}};
-    std::shared_ptr<const CTempState> pending;
+    // are there from the start, a few others are added as saves ask.
+    std::map<std::string, std::shared_ptr<const SSkin>> skins {{"", nullptr}, {"Preset", nullptr}, {"Undo", nullptr}};
+    // A restore's skin state, until its apply is published.
+    std::shared_ptr<const SSkin> restoredSkin;
+    // Counts publishes and restores.
     uint64_t generation = 0;
+    // A restore the GUI thread has not applied yet.
+    bool pendingApply = false;
 };
 
 CAudioPluginSkinGUI::SPublishedState* CAudioPluginSkinGUI::NewPublishedState()
@@ -173,24 +175,22 @@ void CAudioPluginSkinGUI::DeletePublishedState(SPublishedState* state)
 
 namespace {
 
-// Copies a skin widget's nested state ("version", "state") into memory.
+// Reads a skin widget's nested state ("version", "state").
 class CStateDeSerializer : public Velk::Serialization::IDeSerialize
 {
 public:
-    explicit CStateDeSerializer(Velk::Serialization::CMemDataObject& target) : m_target(target) {}
+    CStateDeSerializer(int& version, Velk::AppEngine::CModelState& state) : m_version(version), m_state(state) {}
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
     {
-        int version = 0;
-        if (stream.ReadInt("version", version))
-            m_target.WriteInt("version", version);
-        Velk::AppEngine::CModelState state;
-        if (stream.ReadObject("state", state))
-            m_target.WriteObject("state", state);
+        stream.ReadInt("version", m_version);
+        if (!stream.ReadObject("state", m_state))
+            m_state.Clear();
         return true;
     }
 
 private:
-    Velk::Serialization::CMemDataObject& m_target;
+    int& m_version;
+    Velk::AppEngine::CModelState& m_state;
 };
 
 } // namespace
@@ -365,6 +365,7 @@ void CAudioPluginSkinGUI::ChooseSkinForCurrentPreset()
     }
     m_UseGlobalSkin = false;
     SetChangedSincePresetLoaded(true, true);
+    PublishState(true);
     RecordHistoryStep();
 }
 
@@ -376,6 +377,7 @@ bool CAudioPluginSkinGUI::SelectListedSkin(const char* path)
     if (!LoadCurrentSkin())
         return false;
     SetChangedSincePresetLoaded(true, true);
+    PublishState(true);
     Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager();
     if (!history)
         return false;
@@ -430,27 +432,31 @@ int CAudioPluginSkinGUI::ScanSkinFolder(const char* path, SkinFolder& folder, bo
 
 // The GUI state
 
+std::string CAudioPluginSkinGUI::PortableSkinFile() const
+{
+    std::string portable = NormalisedPath(m_SkinFilePath.c_str());
+    if (const IAudioPluginDataPath* data = m_Connections.GetDataPath()) {
+        const std::string factory = NormalisedPath(data->GetFactorySkinsFolder()) + "/";
+        const std::string user = NormalisedPath(data->GetUserSkinsFolder()) + "/";
+        if (!ReplaceAll(portable, factory, kFactoryPrefix))
+            ReplaceAll(portable, user, kUserPrefix);
+    } else {
+        Velk::System::CFilePath relative(portable.c_str());
+        if (relative.MakeRelativeTo(m_DataFolder.c_str()))
+            portable = relative.GetString();
+    }
+    std::replace(portable.begin(), portable.end(), '\\', '/');
+    return portable;
+}
+
 void CAudioPluginSkinGUI::WriteGUIState(Velk::Serialization::IWriteDataStream& stream) const
 {
     const int version = 1;
     stream.WriteInt("version", version);
     const bool useDefault = m_UseGlobalSkin;
     stream.WriteBool("useDefault", useDefault);
-    if (!m_UseGlobalSkin) {
-        std::string portable = NormalisedPath(m_SkinFilePath.c_str());
-        if (const IAudioPluginDataPath* data = m_Connections.GetDataPath()) {
-            const std::string factory = NormalisedPath(data->GetFactorySkinsFolder()) + "/";
-            const std::string user = NormalisedPath(data->GetUserSkinsFolder()) + "/";
-            if (!ReplaceAll(portable, factory, kFactoryPrefix))
-                ReplaceAll(portable, user, kUserPrefix);
-        } else {
-            Velk::System::CFilePath relative(portable.c_str());
-            if (relative.MakeRelativeTo(m_DataFolder.c_str()))
-                portable = relative.GetString();
-        }
-        std::replace(portable.begin(), portable.end(), '\\', '/');
-        stream.WriteString("skinFile", portable.c_str());
-    }
+    if (!m_UseGlobalSkin)
+        stream.WriteString("skinFile", PortableSkinFile().c_str());
     if (!IsPresetContext(stream.GetContext())) {
         const double zoom = GetSkinZoom();
         stream.WriteDouble("skinZoom", zoom);
@@ -481,22 +487,6 @@ void CAudioPluginSkinGUI::ReadStateValues(const Velk::Serialization::IReadDataSt
     }
     if (values.version >= 1 || values.partial)
         values.hasChanged = stream.ReadBool("changedSincePresetLoaded", values.changed);
-}
-
-bool CAudioPluginSkinGUI::ApplyStateZoomAndFlag(const SStateValues& values)
-{
-    bool zoomChanged = false;
-    if (values.hasZoom) {
-        CLockedSection lock(m_Lock);
-        zoomChanged = values.zoom != m_SkinZoom;
-        m_SkinZoom = values.zoom;
-    }
-    if (values.hasChanged && values.changed != m_ChangedSincePresetLoaded) {
-        // Off the GUI thread the skin hears of it when the state is applied there.
-        SetChangedSincePresetLoaded(values.changed, !m_DeferChangedNotify);
-        m_ChangedNotifyDeferred = m_DeferChangedNotify;
-    }
-    return zoomChanged;
 }
 
 bool CAudioPluginSkinGUI::ApplyStateSkinChoice(const SStateValues& values)
@@ -542,22 +532,19 @@ bool CAudioPluginSkinGUI::ReadGUIStateValues(const Velk::Serialization::IReadDat
     SStateValues values;
     ReadStateValues(stream, values);
     const bool choice = ApplyStateSkinChoice(values);
-    const bool zoom = ApplyStateZoomAndFlag(values);
+    bool zoom = false;
+    if (values.hasZoom) {
+        zoom = values.zoom != m_SkinZoom;
+        m_SkinZoom = values.zoom;
+    }
     return m_SkinWidget.IsCreated() && (choice || zoom);
 }
 
 void CAudioPluginSkinGUI::ReadGUIState(const Velk::Serialization::IReadDataStream& stream)
 {
-    bool reload = false;
-    {
-        CLockedSection lock(m_Lock);
-        reload = ReadGUIStateValues(stream);
-    }
-    // The skin loads and takes its state outside the lock: its invoker's
-    // lock, then this one, is the order of the skin's own work.
-    if (reload)
-        LoadCurrentSkin();
-    stream.ReadObject("skin", m_SkinWidget);
+    // Through the state the host saves: it counts at once, and the window
+    // takes it on its thread.
+    DeSerializeFrom(stream);
 }
 
 namespace {
@@ -571,157 +558,333 @@ std::string ContextKey(const Velk::Containers::IConstNamedAttributes* context)
 
 } // namespace
 
-void CAudioPluginSkinGUI::PublishState()
+void CAudioPluginSkinGUI::PublishState(bool supersede)
 {
     m_PublishPosted = false;
+    // An apply publishes once it is whole.
+    if (m_Applying)
+        return;
     std::vector<std::string> contexts;
+    uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(m_PublishLock);
-        for (const auto& entry : m_PublishedState->written)
+        // A restore the window has not taken yet is newer than what it shows,
+        // unless the user changed the skin choice since.
+        if (m_PublishedState->pendingApply && !supersede)
+            return;
+        generation = m_PublishedState->generation;
+        for (const auto& entry : m_PublishedState->skins)
             contexts.push_back(entry.first);
     }
-    std::vector<std::shared_ptr<SPublishedState::SWritten>> written;
+    const bool useDefault = m_UseGlobalSkin;
+    const std::string skinFile = useDefault ? std::string() : PortableSkinFile();
+    const double zoom = GetSkinZoom();
+    std::vector<std::shared_ptr<const SPublishedState::SSkin>> skins;
     for (const std::string& context : contexts) {
-        auto state = std::make_shared<SPublishedState::SWritten>(context.empty() ? nullptr : context.c_str());
-        WriteGUIState(state->state);
-        written.push_back(std::move(state));
+        Velk::Containers::CNamedAttributes attributes;
+        if (!context.empty())
+            attributes.SetValue("ApplicativeContext", context.c_str());
+        // Through a stream: a copy shares no object with the skin's state.
+        Velk::Serialization::CMemDataObject written(context.empty() ? nullptr : &attributes);
+        m_SkinWidget.SerializeTo(written);
+        auto skin = std::make_shared<SPublishedState::SSkin>();
+        written.ReadInt("version", skin->version);
+        written.ReadObject("state", skin->state);
+        skins.push_back(std::move(skin));
     }
-    {
-        std::lock_guard<std::mutex> lock(m_PublishLock);
-        for (size_t i = 0; i < contexts.size(); ++i)
-            m_PublishedState->written[contexts[i]] = written[i];
-        ++m_PublishedState->generation;
-    }
-    m_Published.notify_all();
+    std::lock_guard<std::mutex> lock(m_PublishLock);
+    // A restore that came meanwhile is newer.
+    if (m_PublishedState->generation != generation && m_PublishedState->pendingApply)
+        return;
+    SPublishedState& state = *m_PublishedState;
+    state.useDefault = useDefault;
+    state.skinFile = skinFile;
+    state.zoom = zoom;
+    state.changed = m_ChangedSincePresetLoaded.load();
+    for (size_t i = 0; i < contexts.size(); ++i)
+        state.skins[contexts[i]] = skins[i];
+    state.restoredSkin.reset();
+    state.pendingApply = false;
+    ++state.generation;
 }
 
 void CAudioPluginSkinGUI::RequestPublish()
 {
     if (!HasWindow() || m_PublishPosted.exchange(true))
         return;
-    if (!m_Posted.Post(*m_SkinWidget.GetThreadInvoker(), [this] { PublishState(); }))
+    if (!m_Posted.Post(*m_SkinWidget.GetThreadInvoker(), [this] { PublishState(false); }))
         m_PublishPosted = false;
 }
 
-bool CAudioPluginSkinGUI::WritePublishedState(Velk::Serialization::IWriteDataStream& stream) const
+void CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed, bool notify)
 {
-    using Velk::Serialization::CMemDataObject;
-    const std::string context = ContextKey(stream.GetContext());
-    auto* self = const_cast<CAudioPluginSkinGUI*>(this);
-    std::shared_ptr<const SPublishedState::SWritten> written;
-    std::shared_ptr<const CTempState> pending;
     {
-        std::unique_lock<std::mutex> lock(m_PublishLock);
-        const auto found = m_PublishedState->written.find(context);
-        if (found == m_PublishedState->written.end() || !found->second || m_PublishPosted) {
-            // A context not saved in before, or changes not written yet: the
-            // GUI thread writes them, waited for a short while at most.
-            if (found == m_PublishedState->written.end())
-                m_PublishedState->written.emplace(context, nullptr);
-            const uint64_t generation = m_PublishedState->generation;
-            lock.unlock();
-            self->RequestPublish();
-            lock.lock();
-            m_Published.wait_for(lock, std::chrono::milliseconds(kHostCallWaitMs),
-                                 [&] { return m_PublishedState->generation != generation; });
+        // A save gives it at once.
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        m_PublishedState->changed = changed;
+    }
+    if (m_ChangedSincePresetLoaded.exchange(changed) == changed)
+        return;
+    if (notify && !m_HostCut)
+        m_ChangedEvents.Notify();
+}
+
+bool CAudioPluginSkinGUI::IsRestorePending() const
+{
+    std::lock_guard<std::mutex> lock(m_PublishLock);
+    return m_PublishedState->pendingApply;
+}
+
+void CAudioPluginSkinGUI::WritePublishedState(Velk::Serialization::IWriteDataStream& stream) const
+{
+    constexpr size_t kMaxContexts = 8;
+    const std::string context = ContextKey(stream.GetContext());
+    bool useDefault = true, changed = false, newContext = false;
+    std::string skinFile;
+    double zoom = 1.0;
+    // Held while written: a publish meanwhile replaces it, never changes it.
+    std::shared_ptr<const SPublishedState::SSkin> restored, published;
+    {
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        const SPublishedState& state = *m_PublishedState;
+        useDefault = state.useDefault;
+        skinFile = state.skinFile;
+        zoom = state.zoom;
+        changed = state.changed;
+        if (state.restoredSkin) {
+            restored = state.restoredSkin;
+        } else {
+            auto found = state.skins.find(context);
+            if (found == state.skins.end() || !found->second) {
+                // Written in this context from the next publish on.
+                newContext = found == state.skins.end() && state.skins.size() < kMaxContexts;
+                if (newContext)
+                    m_PublishedState->skins.emplace(context, nullptr);
+                found = state.skins.find("");
+            }
+            if (found != state.skins.end())
+                published = found->second;
         }
-        written = m_PublishedState->written[context];
-        if (!written)
-            written = m_PublishedState->written[""];
-        pending = m_PublishedState->pending;
     }
-    if (!written)
-        return false;
-    // The values the host's thread sets at once are current; a state read
-    // and not applied yet gives its skin choice and the skin's state.
-    CMemDataObject state(written->state);
+    if (newContext)
+        const_cast<CAudioPluginSkinGUI*>(this)->RequestPublish();
+    stream.WriteInt("version", 1);
+    stream.WriteBool("useDefault", useDefault);
+    if (!useDefault)
+        stream.WriteString("skinFile", skinFile.c_str());
     if (!IsPresetContext(stream.GetContext()))
-        state.WriteDouble("skinZoom", GetSkinZoom());
-    state.WriteBool("changedSincePresetLoaded", m_ChangedSincePresetLoaded.load());
-    if (pending) {
-        const SStateValues& values = pending->values;
-        if (values.hasUseDefault)
-            state.WriteBool("useDefault", values.useDefault);
-        if (values.hasUseDefault && values.useDefault)
-            state.Remove("skinFile");
-        else if (values.hasSkinFile)
-            state.WriteString("skinFile", values.skinFile.c_str());
-        if (pending->skin.GetCount() > 0 || !values.partial)
-            state.WriteObject("skin", Velk::Serialization::CMemDataObjectWriter(&pending->skin));
+        stream.WriteDouble("skinZoom", zoom);
+    stream.WriteBool("changedSincePresetLoaded", changed);
+    if (restored) {
+        stream.WriteObject("skin", *restored);
+    } else if (published) {
+        stream.WriteObject("skin", *published);
     }
-    // As WriteGUIState, whatever the stream answers.
-    Velk::Serialization::CMemDataObjectWriter(&state).SerializeTo(stream);
-    return true;
 }
 
 bool CAudioPluginSkinGUI::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
 {
     auto* self = const_cast<CAudioPluginSkinGUI*>(this);
-    // Another thread never waits on the GUI thread for the skin's state: it
-    // takes what that thread published (false, when it published nothing
-    // since its window came and does not answer). Without a window nothing
-    // runs the skin: the state is written here.
-    if (self->IsForWindowThread() && self->HasWindow())
-        return WritePublishedState(stream);
-    self->RunHere([this, &stream] {
+    // The window's thread writes what it shows, unless a restore it has not
+    // applied yet is newer; while no thread is the window's, the callers
+    // take turns and write here. Any other thread never waits on the
+    // window's thread: it writes the state the host saves.
+    const auto writeShown = [this, &stream] {
+        if (IsRestorePending())
+            return false;
         CLockedSection lock(m_Lock);
         WriteGUIState(stream);
-    });
+        return true;
+    };
+    if (self->IsOnWindowThread()) {
+        if (writeShown())
+            return true;
+    } else if (!m_HostCalls.IsBound() && self->m_HostCallLock.TryLock()) {
+        // Not waited for: a caller whose turn it is may be the thread that
+        // makes the window, loading its skin.
+        const bool written = !m_HostCalls.IsBound() && writeShown();
+        self->m_HostCallLock.Unlock();
+        if (written)
+            return true;
+    }
+    WritePublishedState(stream);
     return true;
+}
+
+void CAudioPluginSkinGUI::ApplyStreamHere(const Velk::Serialization::IReadDataStream& stream)
+{
+    SStateValues values;
+    ReadStateValues(stream, values);
+    uint64_t before = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        before = m_PublishedState->generation;
+    }
+    {
+        struct SApplying
+        {
+            bool& flag;
+            ~SApplying() { flag = false; }
+        } applying {m_Applying};
+        m_Applying = true;
+        bool reload = false;
+        {
+            CLockedSection lock(m_Lock);
+            reload = ApplyStateSkinChoice(values);
+            if (values.hasZoom) {
+                reload = values.zoom != m_SkinZoom || reload;
+                m_SkinZoom = values.zoom;
+            }
+        }
+        if (values.hasChanged)
+            SetChangedSincePresetLoaded(values.changed, true);
+        // The skin loads and takes its state outside the lock: its invoker's
+        // lock, then this one, is the order of the skin's own work. The skin
+        // reads the stream itself (an incremental one changes what it names).
+        if (reload && m_SkinWidget.IsCreated())
+            LoadCurrentSkin();
+        stream.ReadObject("skin", m_SkinWidget);
+    }
+    // The newest, unless one came while it was applied (a dialog's loop):
+    // that one's apply is on its way.
+    {
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        if (m_PublishedState->generation != before && m_PublishedState->pendingApply)
+            return;
+    }
+    PublishState(true);
 }
 
 bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
 {
-    if (!IsForWindowThread()) {
-        RunHere([this, &stream] { ReadGUIState(stream); });
-        RequestPublish();
-        return true;
+    // The window's thread, or a caller while there is none, applies it here.
+    if (IsOnWindowThread()) {
+        if (!m_Applying) {
+            ApplyStreamHere(stream);
+            return true;
+        }
+    } else if (!m_HostCalls.IsBound()) {
+        CLockedSection turn(m_HostCallLock);
+        if (!m_HostCalls.IsBound()) {
+            ApplyStreamHere(stream);
+            return true;
+        }
     }
-    // Another thread: the zoom and the changed flag at once; the skin choice,
-    // the reload and the skin's own state on the GUI thread, not waited for.
-    auto state = std::make_shared<CTempState>();
-    ReadStateValues(stream, state->values);
+    // Another thread: read whole, touching nothing of the window.
+    SStateValues values;
+    ReadStateValues(stream, values);
+    auto skin = std::make_shared<SPublishedState::SSkin>();
+    CStateDeSerializer reader(skin->version, skin->state);
+    if (!stream.ReadObject("skin", reader) && values.partial)
+        skin.reset();
     {
-        CLockedSection lock(m_Lock);
-        m_DeferChangedNotify = true;
-        m_ChangedNotifyDeferred = false;
-        state->reload = ApplyStateZoomAndFlag(state->values);
-        m_DeferChangedNotify = false;
-        state->changedNotify = m_ChangedNotifyDeferred;
-    }
-    CStateDeSerializer reader(state->skin);
-    stream.ReadObject("skin", reader);
-    {
-        // What the next save gives until the GUI thread applies it.
+        // Counts for saves at once, newer than anything before it.
         std::lock_guard<std::mutex> lock(m_PublishLock);
-        m_PublishedState->pending = state;
+        SPublishedState& state = *m_PublishedState;
+        if (values.hasUseDefault)
+            state.useDefault = values.useDefault;
+        if (state.useDefault)
+            state.skinFile.clear();
+        else if (values.hasSkinFile)
+            state.skinFile = values.skinFile;
+        if (values.hasZoom)
+            state.zoom = values.zoom;
+        if (values.hasChanged)
+            state.changed = values.changed;
+        if (skin)
+            state.restoredSkin = std::move(skin);
+        ++state.generation;
+        state.pendingApply = true;
     }
-    // Applied in order with the host's other calls, where nothing of the
-    // window is on its thread's stack; not waited for.
-    auto apply = std::make_shared<CWindowThreadQueue::CJob>([this, state] { ApplyTempState(state.get()); }, false);
-    if (!m_HostCalls.Add(apply))
-        RunHere([apply] { apply->Run(); });
+    ScheduleApply();
     return true;
 }
 
-void CAudioPluginSkinGUI::ApplyTempState(CTempState* state)
+void CAudioPluginSkinGUI::ScheduleApply()
 {
-    bool reload = state->reload;
+    for (;;) {
+        if (IsOnWindowThread()) {
+            if (!m_Applying) {
+                ApplyHostState();
+                return;
+            }
+        } else if (!m_HostCalls.IsBound()) {
+            CLockedSection turn(m_HostCallLock);
+            if (!m_HostCalls.IsBound()) {
+                ApplyHostState();
+                return;
+            }
+        }
+        // One apply waits at most: it takes the newest state when it runs.
+        if (m_ApplyPosted.exchange(true))
+            return;
+        auto apply = std::make_shared<CWindowThreadQueue::CJob>(
+            [this] {
+                m_ApplyPosted = false;
+                ApplyHostState();
+            },
+            false);
+        if (m_HostCalls.Add(apply) || IsOnWindowThread())
+            return;
+        // The window's thread has ended since.
+        m_ApplyPosted = false;
+    }
+}
+
+void CAudioPluginSkinGUI::ApplyHostState()
+{
+    SStateValues values;
+    std::shared_ptr<const SPublishedState::SSkin> skin;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        const SPublishedState& state = *m_PublishedState;
+        if (!state.pendingApply)
+            return;
+        values.hasUseDefault = true;
+        values.useDefault = state.useDefault;
+        values.hasSkinFile = !state.useDefault;
+        values.skinFile = state.skinFile;
+        values.hasZoom = true;
+        values.zoom = state.zoom;
+        values.hasChanged = true;
+        values.changed = state.changed;
+        skin = state.restoredSkin;
+        generation = state.generation;
+    }
+    struct SApplying
+    {
+        bool& flag;
+        ~SApplying() { flag = false; }
+    } applying {m_Applying};
+    m_Applying = true;
+    bool reload = false;
     {
         CLockedSection lock(m_Lock);
-        if (state->changedNotify)
-            m_ChangedEvents.Notify();
-        reload = ApplyStateSkinChoice(state->values) || reload;
+        reload = ApplyStateSkinChoice(values);
+        reload = values.zoom != m_SkinZoom || reload;
+        m_SkinZoom = values.zoom;
     }
+    SetChangedSincePresetLoaded(values.changed, true);
     if (m_SkinWidget.IsCreated() && reload)
         LoadCurrentSkin();
-    m_SkinWidget.DeSerializeFrom(state->skin);
-    // Published before the state stops being pending: a save meanwhile gets
-    // one or the other, whole.
-    PublishState();
-    std::lock_guard<std::mutex> lock(m_PublishLock);
-    if (m_PublishedState->pending.get() == state)
-        m_PublishedState->pending.reset();
+    if (skin) {
+        Velk::Serialization::CMemDataObject written;
+        skin->SerializeTo(written);
+        m_SkinWidget.DeSerializeFrom(written);
+    }
+    m_Applying = false;
+    bool current = false;
+    {
+        std::lock_guard<std::mutex> lock(m_PublishLock);
+        current = m_PublishedState->generation == generation;
+        if (current)
+            m_PublishedState->pendingApply = false;
+    }
+    // Unless a newer restore came meanwhile (its apply is on its way), what
+    // the window shows now is what a save gives.
+    if (current)
+        PublishState(false);
 }
 
 } // namespace Velk::Audio::Plugin

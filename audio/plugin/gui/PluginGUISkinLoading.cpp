@@ -350,8 +350,13 @@ void CAudioPluginSkinGUI::SetSkinZoomFromSkin(double percent)
         m_SkinZoom = zoom;
     }
     RequestContentReload();
-    if (AnswersUserInput())
+    if (AnswersUserInput()) {
+        // The user's choice: newer than a restore the window has not taken.
+        PublishState(true);
         PostHistoryStep();
+    } else {
+        RequestPublish();
+    }
 }
 
 void CAudioPluginSkinGUI::SetSkinFileFromSkin(const char* path)
@@ -384,8 +389,13 @@ void CAudioPluginSkinGUI::SetSkinFileFromSkin(const char* path)
         m_SkinFilePath = file;
     }
     RequestContentReload();
-    if (AnswersUserInput())
+    if (AnswersUserInput()) {
+        // The user's choice: newer than a restore the window has not taken.
+        PublishState(true);
         PostHistoryStep();
+    } else {
+        RequestPublish();
+    }
 }
 
 void CAudioPluginSkinGUI::SetCurrentPresetAbsolutePath(const char* path)
@@ -488,7 +498,8 @@ bool CAudioPluginSkinGUI::LoadSkin(HWND parent)
         }
         if (!result) {
             ++m_FailedSkinLoadCount;
-            m_SkinLoadFailed.Notify();
+            if (!m_HostCut)
+                m_SkinLoadFailed.Notify();
         }
     }
     if (attach && !m_SkinWidget.IsCreated())

@@ -15,6 +15,7 @@
 
 #include <netdb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -133,14 +134,24 @@ TEST_F(SkinReloadAccountsTest, ATimerThatReloadsTheSkinGetsNoFreshAccountOfThrea
     ASSERT_TRUE(LoadWithReload(path)) << Messages();
     StandIn::PumpMessages();
     // Ticks of the timer, each asking 8 names and reloading the skin; each in
-    // a turn of the run budget of its own (real time), until 20 reloads came
-    // (a slow build's turns leave room for fewer a tick).
-    for (int tick = 0; tick < 200 && reloads < 20; ++tick) {
+    // a turn of the run budget of its own (real time), until the window's
+    // request threads are all taken and 20 reloads came after (a loaded
+    // machine's turns leave room for fewer a tick), a minute at most.
+    const auto requestThreads = [this] {
+        const auto& authority = widget->GetAuthority();
+        return authority ? authority->GetRequestAccount()->GetThreads() : 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int reloadsAtCap = -1;
+    while (std::chrono::steady_clock::now() < deadline && (reloadsAtCap < 0 || reloads < reloadsAtCap + 20)) {
         StandIn::AdvanceTime(300);
         StandIn::PumpMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(Budgets::kTriggeredTurnSpanMs + 10));
+        if (reloadsAtCap < 0 && requestThreads() >= Budgets::kMaxRequestThreadsPerWindow)
+            reloadsAtCap = reloads;
     }
-    EXPECT_GE(reloads, 20) << "the timer reloads the skin\n" << Messages();
+    EXPECT_GE(reloadsAtCap, 0) << "the window's request threads were never all taken\n" << Messages();
+    EXPECT_GE(reloads, std::max(reloadsAtCap, 0) + 20) << "the timer reloads the skin\n" << Messages();
     EXPECT_TRUE(widget->IsSkinActive());
     // The look-ups of the first ticks never end; those of later ones are not asked.
     const auto& authority = widget->GetAuthority();
