@@ -7,9 +7,11 @@
 #include "platform/win32/WinOle.h"
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/PresenterHooks.h"
+#include "platform/win32/internal/Utf16.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fnmatch.h>
 #include <mutex>
 #include <utility>
 
@@ -299,6 +301,23 @@ FolderBrowserResponder SetFolderBrowserResponder(FolderBrowserResponder responde
 {
     std::lock_guard<std::mutex> guard(g_lock);
     return std::exchange(g_folderResponder, std::move(responder));
+}
+
+bool MatchesChosenFileType(const FileDialogRequest& request, const std::string& name)
+{
+    const size_t index = (request.filterIndex > 0 ? size_t(request.filterIndex - 1) : 0) * 2 + 1;
+    if (index >= request.filter.size())
+        return false;
+    const std::string patterns = ToUtf8(request.filter[index].c_str(), int(request.filter[index].size()));
+    for (size_t start = 0; start <= patterns.size();) {
+        const size_t end = std::min(patterns.find(';', start), patterns.size());
+        const std::string pattern = patterns.substr(start, end - start);
+        if (pattern.find('.') != std::string::npos && pattern != "*.*" &&
+            fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace Velk::Platform::Test

@@ -94,6 +94,9 @@ struct FileDialogAnswer
 };
 using FileDialogResponder = std::function<FileDialogAnswer(const FileDialogRequest& request)>;
 FileDialogResponder SetFileDialogResponder(FileDialogResponder responder);
+// True when a file name (UTF-8, no folder) matches a pattern of the chosen
+// file type that names an extension ("*.vst3"; "*.*" names none).
+bool MatchesChosenFileType(const FileDialogRequest& request, const std::string& name);
 
 // The colour dialog: the colours the user picks on the way (each reaches
 // the hook as a WM_COMMAND), then OK with the last one or cancel.

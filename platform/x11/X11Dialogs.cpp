@@ -277,20 +277,7 @@ bool IsBundle(const Test::FileDialogRequest& request, std::u16string path)
         path.pop_back();
     if (request.save || !IsFolder(path))
         return false;
-    const size_t index = (request.filterIndex > 0 ? size_t(request.filterIndex - 1) : 0) * 2 + 1;
-    if (index >= request.filter.size())
-        return false;
-    const std::string name = ToUtf8(path.c_str() + path.find_last_of(u'/') + 1);
-    const std::string patterns = ToUtf8(request.filter[index].c_str(), int(request.filter[index].size()));
-    for (size_t start = 0; start <= patterns.size();) {
-        const size_t end = std::min(patterns.find(';', start), patterns.size());
-        const std::string pattern = patterns.substr(start, end - start);
-        if (pattern.find('.') != std::string::npos && pattern != "*.*" &&
-            fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
+    return Test::MatchesChosenFileType(request, ToUtf8(path.c_str() + path.find_last_of(u'/') + 1));
 }
 
 std::u16string FolderOf(const std::u16string& path)

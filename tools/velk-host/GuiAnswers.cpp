@@ -165,20 +165,7 @@ bool IsBundle(const StandIn::FileDialogRequest& request, const std::string& path
     struct stat info {};
     if (request.save || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
-    const size_t index = (request.filterIndex > 0 ? size_t(request.filterIndex - 1) : 0) * 2 + 1;
-    if (index >= request.filter.size())
-        return false;
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::string patterns = Narrow(request.filter[index]);
-    for (size_t start = 0; start <= patterns.size();) {
-        const size_t end = std::min(patterns.find(';', start), patterns.size());
-        const std::string pattern = patterns.substr(start, end - start);
-        if (pattern.find('.') != std::string::npos && pattern != "*.*" &&
-            fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
+    return StandIn::MatchesChosenFileType(request, path.substr(path.find_last_of('/') + 1));
 }
 
 } // namespace

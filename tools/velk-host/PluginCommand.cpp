@@ -77,22 +77,7 @@ bool IsVST3(const std::string& path)
 // its real path; any other path stays as given.
 std::string BundleOf(const std::string& module)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path real = fs::canonical(module, error);
-    fs::path bundle;
-    for (const fs::path& part : error ? fs::path(module).lexically_normal() : real) {
-        if (part.empty())
-            break;
-        bundle /= part;
-        std::error_code notFolder;
-        if (part.extension() == ".vst3" && fs::is_directory(bundle, notFolder))
-            return bundle.string();
-    }
-    std::string path = module;
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
+    return Velk::Audio::VST3Host::VST3BundleOf(module.c_str());
 }
 
 std::string LoadFailure(const char* format, const std::string& module)
