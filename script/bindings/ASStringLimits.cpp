@@ -219,15 +219,13 @@ bool AdmitGrowth(const void* text, uint64_t size)
     return false;
 }
 
-// Charges what text's buffer holds beyond its charge (to the account it
-// was charged to, else the running script's), or gives back what it holds
-// less.
-void SettleString(const void* text, const AccountPtr* account)
+// The charge of key in charges becomes bytes: to the account it was charged
+// to, else to account (none: nothing is charged).
+void SettleIn(std::unordered_map<const void*, SStringCharge>& charges, const void* key, size_t bytes,
+              const AccountPtr* account)
 {
-    const size_t bytes = HeapBytes(text);
     const std::lock_guard<std::mutex> lock(g_stringChargesLock);
-    auto& charges = StringCharges();
-    const auto found = charges.find(text);
+    const auto found = charges.find(key);
     if (found != charges.end()) {
         SStringCharge& charge = found->second;
         if (bytes > charge.bytes)
@@ -242,7 +240,15 @@ void SettleString(const void* text, const AccountPtr* account)
     if (!account || bytes == 0)
         return;
     (*account)->ForceCharge(bytes);
-    charges.emplace(text, SStringCharge {*account, bytes});
+    charges.emplace(key, SStringCharge {*account, bytes});
+}
+
+// Charges what text's buffer holds beyond its charge (to the account it
+// was charged to, else the running script's), or gives back what it holds
+// less.
+void SettleString(const void* text, const AccountPtr* account)
+{
+    SettleIn(StringCharges(), text, HeapBytes(text), account);
 }
 
 void SettleString(const void* text)
@@ -502,25 +508,7 @@ size_t ChargedToDictionary(const void* dictionary)
 // else the running script's).
 void SettleDictionary(const void* dictionary, size_t bytes)
 {
-    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
-    auto& charges = DictionaryCharges();
-    const auto found = charges.find(dictionary);
-    if (found != charges.end()) {
-        SStringCharge& charge = found->second;
-        if (bytes > charge.bytes)
-            charge.account->ForceCharge(bytes - charge.bytes);
-        else
-            charge.account->Credit(charge.bytes - bytes);
-        charge.bytes = bytes;
-        if (bytes == 0)
-            charges.erase(found);
-        return;
-    }
-    const AccountPtr* account = AccountOf(ActiveWrapper());
-    if (!account || bytes == 0)
-        return;
-    (*account)->ForceCharge(bytes);
-    charges.emplace(dictionary, SStringCharge {*account, bytes});
+    SettleIn(DictionaryCharges(), dictionary, bytes, AccountOf(ActiveWrapper()));
 }
 
 // True when the dictionary may hold bytes in all.
