@@ -9,7 +9,7 @@ PACKAGES=(
   libcairo2-dev libpixman-1-dev libpng-dev zlib1g-dev
   libxerces-c-dev libtinyxml2-dev libxml2-dev libssl-dev libcpp-httplib-dev
   libantlr3c-dev antlr3
-  angelscript-dev
+  dpkg-dev debian-archive-keyring xz-utils patch
   libboost-dev libeigen3-dev libutfcpp-dev
   libwavpack-dev libsamplerate0-dev libminiupnpc-dev
   libosmesa6-dev libglu1-mesa-dev
@@ -29,13 +29,70 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "install-deps: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The script library is built from Debian's own source package with our
+# patches (third_party/angelscript/patches), so that its faults are mended
+# where they are and the sanitizers see inside it. Nothing of its source is
+# committed: it is fetched into .cache/angelscript/, once per version and
+# set of patches.
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+AS_PACKAGE=angelscript
+AS_VERSION=2.35.1+ds-3
+AS_PATCHES="$ROOT/third_party/angelscript/patches"
+AS_CACHE="$ROOT/.cache/angelscript"
+AS_SOURCE="$AS_CACHE/source"
+as_stamp() {
+  {
+    echo "$AS_PACKAGE $AS_VERSION"
+    find "$AS_PATCHES" -maxdepth 1 -name '*.patch' -print0 | sort -z | xargs -0 -r sha256sum | sed "s|$AS_PATCHES/||"
+  } | sha256sum | cut -d' ' -f1
+}
+AS_STAMP="$(as_stamp)"
+if [ -f "$AS_SOURCE/.velk-stamp" ] && [ "$(cat "$AS_SOURCE/.velk-stamp")" = "$AS_STAMP" ]; then
+  exit 0
+fi
+
+fail() { echo "install-deps: $*" >&2; exit 1; }
+
+# Debian's sources of bookworm main, signed as the binary packages are.
+SOURCES_FILE=/etc/apt/sources.list.d/velk-src.sources
+SOURCES_TEXT='Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg'
+if [ ! -f "$SOURCES_FILE" ] || [ "$(cat "$SOURCES_FILE")" != "$SOURCES_TEXT" ]; then
+  echo "install-deps: adding the deb-src entry $SOURCES_FILE"
+  printf '%s\n' "$SOURCES_TEXT" | $SUDO tee "$SOURCES_FILE" >/dev/null
+  $SUDO apt-get update -qq || fail "apt-get update failed after adding $SOURCES_FILE"
+elif ! apt-cache showsrc "$AS_PACKAGE" 2>/dev/null | grep -qx "Version: $AS_VERSION"; then
+  $SUDO apt-get update -qq || fail "apt-get update failed"
+fi
+
+echo "install-deps: fetching the source of $AS_PACKAGE $AS_VERSION into $AS_CACHE"
+rm -rf "$AS_CACHE/fetch" "$AS_SOURCE"
+mkdir -p "$AS_CACHE/fetch"
+if ! (cd "$AS_CACHE/fetch" && apt-get source -qq --only-source "$AS_PACKAGE=$AS_VERSION" >/dev/null); then
+  rm -rf "$AS_CACHE/fetch"
+  fail "could not fetch the source package $AS_PACKAGE=$AS_VERSION (is deb.debian.org reachable? see $SOURCES_FILE)"
+fi
+unpacked="$(find "$AS_CACHE/fetch" -mindepth 1 -maxdepth 1 -type d -name "$AS_PACKAGE-*" | head -n1)"
+[ -n "$unpacked" ] && [ -f "$unpacked/angelscript/include/angelscript.h" ] \
+  || fail "the source package $AS_PACKAGE=$AS_VERSION did not unpack as expected"
+mv "$unpacked" "$AS_SOURCE"
+rm -rf "$AS_CACHE/fetch"
+while IFS= read -r -d '' p; do
+  patch -d "$AS_SOURCE" -p1 --batch --forward --quiet <"$p" \
+    || fail "patch $(basename "$p") does not apply to $AS_PACKAGE $AS_VERSION"
+done < <(find "$AS_PATCHES" -maxdepth 1 -name '*.patch' -print0 | sort -z)
+echo "$AS_STAMP" >"$AS_SOURCE/.velk-stamp"
+echo "install-deps: $AS_PACKAGE $AS_VERSION ready in $AS_SOURCE"

@@ -1,25 +1,75 @@
 # AngelScript and its add-ons, utfcpp, tinyxml2 and the offscreen OpenGL of
-# the script binding. Debian builds AngelScript inside the namespace
-# "AngelScript", so every user must see AS_USE_NAMESPACE.
-find_path(ANGELSCRIPT_INCLUDE_DIR angelscript.h REQUIRED)
-find_library(ANGELSCRIPT_LIBRARY angelscript REQUIRED)
-find_library(ANGELSCRIPT_ADDON_LIBRARY angelscript-addon REQUIRED)
+# the script binding.
+#
+# AngelScript is built here from Debian's own source package of the version
+# Debian ships (scripts/install-deps.sh fetches it into .cache/angelscript/
+# and applies third_party/angelscript/patches), so that its faults are mended
+# at their source and the sanitizers of the dev and tsan builds see inside it.
+# Debian builds it inside the namespace "AngelScript": every user sees
+# AS_USE_NAMESPACE.
+set(VELK_AS_SOURCE ${CMAKE_SOURCE_DIR}/.cache/angelscript/source)
+if(NOT EXISTS ${VELK_AS_SOURCE}/.velk-stamp OR NOT EXISTS ${VELK_AS_SOURCE}/angelscript/include/angelscript.h)
+  message(FATAL_ERROR "The script library's source is missing from ${VELK_AS_SOURCE}: "
+                      "run scripts/install-deps.sh (it fetches Debian's source package and applies our patches).")
+endif()
+# A new stamp (another version or other patches) configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELK_AS_SOURCE}/.velk-stamp)
+
+set(VELK_AS_ADDONS scriptarray scriptany scriptdictionary scripthandle scriptstdstring scriptbuilder scriptfile
+                   scripthelper scriptmath datetime)
+file(GLOB VELK_AS_LIBRARY_SOURCES CONFIGURE_DEPENDS ${VELK_AS_SOURCE}/angelscript/source/*.cpp)
+set(VELK_AS_SOURCES ${VELK_AS_LIBRARY_SOURCES})
+foreach(addon ${VELK_AS_ADDONS})
+  file(GLOB addon_sources CONFIGURE_DEPENDS ${VELK_AS_SOURCE}/add_on/${addon}/*.cpp)
+  list(APPEND VELK_AS_SOURCES ${addon_sources})
+endforeach()
+# Its objects go into libvelk-script.so whole (an object library, not an
+# archive that would keep only what the binding calls): tests and tools call
+# the library through it, and one copy of the library's state exists.
+add_library(velk_angelscript OBJECT ${VELK_AS_SOURCES})
+set_target_properties(velk_angelscript PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_definitions(velk_angelscript PUBLIC AS_USE_NAMESPACE)
+# Third-party code: its warnings are not ours. Script arithmetic wraps as the
+# library defines it (an int that overflows, a shift by 40): the sanitizers
+# look at memory and at the library's own faults, not at script semantics.
+target_compile_options(velk_angelscript PRIVATE -w -fwrapv ${VELK_LIBRARY_SANITIZE_OPTIONS})
+# Its copies of no bytes from a null address (memcpy(0, 0, 0)) are left to it too.
+if(VELK_SANITIZE OR VELK_FUZZ)
+  target_compile_options(velk_angelscript PRIVATE -fno-sanitize=signed-integer-overflow,shift,nonnull-attribute)
+endif()
+target_include_directories(velk_angelscript PRIVATE ${VELK_AS_SOURCE}/angelscript/include)
+target_link_libraries(velk_angelscript PUBLIC Threads::Threads)
+
+# The binding includes <angelscript.h> and <angelscript/scriptarray.h> as the
+# binary package installs them: a folder in the build tree holds copies of
+# those headers under those names (a system folder: their warnings are not
+# ours). The file-system add-on's header includes "../scriptarray/scriptarray.h"
+# and "../datetime/datetime.h", which lie next to it there instead: a shim maps
+# those paths.
+set(VELK_AS_INCLUDE ${CMAKE_BINARY_DIR}/generated/angelscript-include)
+configure_file(${VELK_AS_SOURCE}/angelscript/include/angelscript.h ${VELK_AS_INCLUDE}/angelscript.h COPYONLY)
+foreach(addon ${VELK_AS_ADDONS})
+  file(GLOB addon_headers ${VELK_AS_SOURCE}/add_on/${addon}/*.h)
+  foreach(header ${addon_headers})
+    get_filename_component(name ${header} NAME)
+    configure_file(${header} ${VELK_AS_INCLUDE}/angelscript/${name} COPYONLY)
+  endforeach()
+endforeach()
+foreach(shim scriptarray/scriptarray.h datetime/datetime.h)
+  get_filename_component(name ${shim} NAME)
+  file(CONFIGURE OUTPUT ${VELK_AS_INCLUDE}/${shim} CONTENT "#pragma once\n#include <angelscript/${name}>\n")
+endforeach()
+target_include_directories(velk_angelscript SYSTEM PUBLIC ${VELK_AS_INCLUDE})
+
 # OpenGL's headers only: the library opens Mesa on first use (opengl.cmake).
 pkg_check_modules(VELK_SCRIPT_OSMESA REQUIRED osmesa)
 pkg_check_modules(VELK_SCRIPT_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 
-# The file-system add-on's header includes "../scriptarray/scriptarray.h" and
-# "../datetime/datetime.h", which the package installs next to it instead:
-# a shim folder makes those paths resolve through an include directory.
-set(VELK_AS_SHIM ${CMAKE_BINARY_DIR}/generated/angelscript-shim)
-file(WRITE ${VELK_AS_SHIM}/scriptarray/scriptarray.h "#pragma once\n#include <angelscript/scriptarray.h>\n")
-file(WRITE ${VELK_AS_SHIM}/datetime/datetime.h "#pragma once\n#include <angelscript/datetime.h>\n")
-file(MAKE_DIRECTORY ${VELK_AS_SHIM}/include)
-
+target_include_directories(velk_script PUBLIC ${VELK_SCRIPT_OSMESA_INCLUDE_DIRS})
 target_compile_definitions(velk_script PUBLIC AS_USE_NAMESPACE)
-target_include_directories(velk_script PUBLIC ${ANGELSCRIPT_INCLUDE_DIR} ${VELK_AS_SHIM}/include
-                           ${VELK_SCRIPT_OSMESA_INCLUDE_DIRS})
-target_link_libraries(velk_script PUBLIC velk ${ANGELSCRIPT_ADDON_LIBRARY} ${ANGELSCRIPT_LIBRARY}
+target_include_directories(velk_script SYSTEM PUBLIC ${VELK_AS_INCLUDE})
+target_link_libraries(velk_script PRIVATE velk_angelscript)
+target_link_libraries(velk_script PUBLIC velk
                       PkgConfig::VELK_SCRIPT_TINYXML2 velk_drawing_headers
                       Threads::Threads)
 

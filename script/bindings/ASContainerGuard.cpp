@@ -91,62 +91,9 @@ bool RefuseChangeInUse(const void* container, const char* what)
     return true;
 }
 
-namespace {
-
-// The objects CHeldObjects releases on this thread, last last: they are out
-// of their containers already, so their destructors may change those.
-thread_local std::vector<const void*> t_releasedByUs;
-
-// The types of the objects whose script destructors run on the active
-// context and were not started by a release of ours.
-std::vector<asITypeInfo*> TypesBeingDestroyed(asIScriptContext* context)
-{
-    std::vector<asITypeInfo*> types;
-    // The library runs a script destructor nested in the active context or
-    // alone in a context of its own: without nesting, only the first
-    // function of the stack can be one.
-    const asUINT levels = context->GetCallstackSize();
-    for (asUINT level = context->IsNested() || levels == 0 ? 0 : levels - 1; level < levels; ++level) {
-        const asIScriptFunction* function = context->GetFunction(level);
-        if (!function || !function->GetObjectType() || function->GetFuncType() != asFUNC_SCRIPT)
-            continue;
-        const char* name = function->GetName();
-        if (!name || name[0] != '~')
-            continue;
-        const void* object = context->GetThisPointer(level);
-        if (!object || std::find(t_releasedByUs.begin(), t_releasedByUs.end(), object) != t_releasedByUs.end())
-            continue;
-        types.push_back(static_cast<const asIScriptObject*>(object)->GetObjectType());
-    }
-    return types;
-}
-
-bool MayHoldAny(const CScriptArray& array, const std::vector<asITypeInfo*>& types)
-{
-    const asITypeInfo* element = array.GetArrayObjectType()->GetSubType();
-    if (!element)
-        return false;
-    return std::any_of(types.begin(), types.end(), [element](asITypeInfo* type) {
-        return type == element || type->DerivesFrom(element) || type->Implements(element);
-    });
-}
-
-} // namespace
-
 bool RefuseArrayChange(const CScriptArray* array)
 {
-    if (RefuseChangeInUse(array, "The array"))
-        return true;
-    if (!array || !(array->GetElementTypeId() & asTYPEID_MASK_OBJECT))
-        return false;
-    asIScriptContext* context = asGetActiveContext();
-    if (!context)
-        return false;
-    const std::vector<asITypeInfo*> types = TypesBeingDestroyed(context);
-    if (types.empty() || !MayHoldAny(*array, types))
-        return false;
-    RaiseScriptException("The array cannot be changed by the destructor of an object of its element type");
-    return true;
+    return RefuseChangeInUse(array, "The array");
 }
 
 void CHeldObjects::Hold(void* object, asITypeInfo* type)
@@ -186,11 +133,8 @@ void CHeldObjects::ReleaseAll()
     // first, so that nothing is released twice.
     std::vector<CHeld> held = std::move(m_held);
     m_held.clear();
-    for (auto it = held.rbegin(); it != held.rend(); ++it) {
-        t_releasedByUs.push_back(it->object);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
         m_engine->ReleaseScriptObject(it->object, it->type);
-        t_releasedByUs.pop_back();
-    }
 }
 
 bool MayRunScript(asIScriptEngine* engine, int typeId)

@@ -67,16 +67,9 @@ private:
 // script code" raised, when the container is in use.
 bool RefuseChangeInUse(const void* container, const char* what);
 
-// RefuseChangeInUse for an array, and true, with "The array cannot be
-// changed by the destructor of an object of its element type" raised, when
-// such a destructor runs on this thread's script stack. The script library's
-// handle store into an element (and the array's own destruction) releases
-// the old object while the element still points to it, and goes on with
-// that element's address once the destructor returned: a change of the
-// array's storage by the destructor (or by what it calls, even after it
-// stored into that element itself) would have that address point where no
-// element is any more. Objects our calls release are out of their arrays
-// before, so their destructors may change them.
+// RefuseChangeInUse for an array. (A store into an element, or a removal,
+// writes the array whole before it releases what it replaced: the library is
+// built with that order, so a destructor it runs may change the array.)
 bool RefuseArrayChange(const AngelScript::CScriptArray* array);
 
 // References to objects held for a scope: an object type's reference taken,

@@ -427,13 +427,11 @@ TEST_F(ContainerReentry, AScriptThreadSortingManyStringsDoesNotHoldTheSkinsThrea
 
 } // namespace
 
-// A handle stored into an element releases the element's old object before
-// it writes the new handle through the element's address, taken before: a
-// destructor run by that release which changed the array's storage had the
-// store write where no element is any more (an element lost, freed memory
-// written). Arrays of the dying object's type are not changed meanwhile;
-// others are.
-TEST_F(ContainerReentry, ADestructorRunByAStoreIntoAnElementCannotChangeArraysOfItsType)
+// A handle stored into an element is written before the element's old
+// object is released: a destructor run by that release may change the
+// array's storage as it likes (before, the store wrote through the element's
+// address taken before the release: an element lost, freed memory written).
+TEST_F(ContainerReentry, ADestructorRunByAStoreIntoAnElementMayChangeItsArray)
 {
     Build(R"(
         string change;
@@ -447,42 +445,210 @@ TEST_F(ContainerReentry, ADestructorRunByAStoreIntoAnElementCannotChangeArraysOf
         array<N@> a;
         array<B@> bases;
         array<I@> faces;
-        class M { int v; M(int x) { v = x; } }
-        array<M@> other;
-        string Shape(array<N@>@ x) { string s; for (uint i = 0; i < x.length(); i++) s += (x[i] is null ? "-" : ("" + x[i].v)) + " "; return s; }
+        string Shape(array<N@>@ x) { string s; for (uint i = 0; i < x.length() && i < 4; i++) s += (x[i] is null ? "-" : ("" + x[i].v)) + " "; return s + x.length(); }
     )");
-    const char* const refused[] = {
-        "for (int i = 0; i < 100; i++) a.insertLast(null);",
-        "a.insertAt(0, N(9));",
-        "a.removeAt(0);",
-        "a.removeRange(0, 2);",
-        "a.removeLast();",
-        "a.resize(0);",
-        "a.resize(500);",
-        "a.reserve(1000);",
-        "array<N@> none; a = none;",
-        "a.reverse();",
-        "a.sort(function(x, y) { return x !is null && (y is null || x.v > y.v); });",
-        // The destructor's own store into the element first: the outer
-        // store still writes through that element's address.
-        "@a[0] = null; a.removeAt(0);",
-        "@a[0] = null; a.resize(300);",
-        "bases.resize(300);",
-        "faces.insertLast(null);",
+    // What @a[0] = null leaves once N(1)'s destructor ran the change.
+    const struct
+    {
+        const char* change;
+        const char* shape;
+    } cases[] = {
+        {"for (int i = 0; i < 100; i++) a.insertLast(null);", "- 2 3 - 103"},
+        {"a.insertAt(0, N(9));", "9 - 2 3 4"},
+        {"a.removeAt(0);", "2 3 2"},
+        {"a.removeRange(0, 2);", "3 1"},
+        {"a.removeLast();", "- 2 2"},
+        {"a.resize(0);", "0"},
+        {"a.resize(500);", "- 2 3 - 500"},
+        {"a.reserve(1000);", "- 2 3 3"},
+        {"array<N@> none; a = none;", "0"},
+        {"a.reverse();", "3 2 - 3"},
+        {"a.sort(function(x, y) { return x !is null && (y is null || x.v > y.v); });", "3 2 - 3"},
+        // The destructor's own store into the element, then a change.
+        {"@a[0] = N(7); a.removeAt(1);", "7 3 2"},
+        {"@a[0] = null; a.resize(300);", "- 2 3 - 300"},
+        {"bases.resize(300);", "- 2 3 3"},
+        {"faces.insertLast(null);", "- 2 3 3"},
     };
-    for (const char* change : refused) {
+    for (const auto& c : cases) {
         log.Clear();
         ASSERT_TRUE(Exec("change = \"\"; a.resize(0); a.insertLast(N(1)); a.insertLast(N(2)); a.insertLast(N(3));")) << log.All();
-        EXPECT_TRUE(Exec(std::string("change = \"") + change + "\"; @a[0] = null;")) << change << "\n" << log.All();
-        EXPECT_TRUE(log.Contains("The array cannot be changed by the destructor of an object of its element type"))
-            << change << "\n" << log.All();
-        EXPECT_EQ(Eval<std::string>("return Shape(a);"), "- 2 3 ") << change << "\n" << log.All();
+        EXPECT_TRUE(Exec(std::string("change = \"") + c.change + "\"; @a[0] = null;")) << c.change << "\n" << log.All();
+        EXPECT_EQ(Eval<std::string>("return Shape(a);"), c.shape) << c.change << "\n" << log.All();
     }
-    log.Clear();
-    EXPECT_TRUE(Exec("change = \"for (int i = 0; i < 100; i++) other.insertLast(M(i));\"; a.insertLast(N(4)); @a[a.length() - 1] = null;"))
-        << log.All();
-    EXPECT_EQ(Eval<int>("return other.length();"), 100) << log.All();
-    EXPECT_TRUE(Exec("change = \"\"; a.resize(0); other.resize(0);")) << log.All();
+    EXPECT_TRUE(Exec("change = \"\"; a.resize(0);")) << log.All();
+}
+
+namespace {
+
+// Scripts whose Run() releases an object (through a store into an array's
+// element, a member, a global, a holder, a copy) whose owner's destructor,
+// or the destructor of something it owns, changes the storage the store
+// writes into. Each is run from a call, from a global's initialiser (a
+// global object's constructor runs Run()) and left to the engine's close: it ends,
+// no check of the library fails, nothing is written where it was freed.
+struct CReleaseForm
+{
+    const char* name;
+    const char* script;
+};
+
+const CReleaseForm kReleaseForms[] = {
+    // An array of holders, the held object's destructor resizes the array:
+    // no destructor of the holder's class on the stack.
+    {"ElementHolderMember", R"(
+        array<H@> ha;
+        final class N { ~N() { ha.resize(0); for (int i = 0; i < 40; i++) ha.insertLast(H()); } }
+        class H { N@ n; }
+        bool Run() { ha.insertLast(H()); @ha[0].n = N(); @ha[0] = null; return true; }
+        bool Check() { return ha.length() == 40; })"},
+    // The same through an interface the holder implements.
+    {"ElementInterfaceMember", R"(
+        interface I {}
+        array<I@> ha;
+        final class N { ~N() { ha.resize(0); for (int i = 0; i < 40; i++) ha.insertLast(H()); } }
+        class H : I { N@ n; }
+        bool Run() { H@ h = H(); @h.n = N(); ha.insertLast(h); @h = null; @ha[0] = null; return true; }
+        bool Check() { return ha.length() == 40; })"},
+    // A member U@ of T in array<T@>, U's destructor changes the array.
+    {"ElementMemberOfMember", R"(
+        array<T@> a;
+        class U { ~U() { a.removeAt(0); a.insertLast(T()); a.insertLast(T()); } }
+        class T { U@ u; }
+        bool Run() { a.insertLast(T()); @a[0].u = U(); @a[0] = T(); return true; }
+        bool Check() { return a.length() == 2; })"},
+    // Nested holders: the innermost object's destructor rebuilds the outer array.
+    {"NestedHolders", R"(
+        array<A@> outer;
+        class N { ~N() { outer.resize(0); outer.resize(64); } }
+        class C { N@ n; }
+        class B { C@ c; }
+        class A { B@ b; }
+        bool Run() { A@ x = A(); @x.b = B(); @x.b.c = C(); @x.b.c.n = N(); outer.insertLast(x); @x = null; @outer[0] = null; return true; }
+        bool Check() { return outer.length() == 64; })"},
+    // A value copy into an element whose old member's destructor removes that element.
+    {"ValueCopyIntoElement", R"(
+        array<T> a(1);
+        class U { ~U() { a.removeAt(0); } }
+        class T { U@ u; int v; }
+        bool Run() { @a[0].u = U(); T t; t.v = 5; a[0] = t; return true; }
+        bool Check() { return a.length() == 0; })"},
+    // An array assignment whose replaced handles' destructors change both arrays.
+    {"ArrayAssignment", R"(
+        array<N@> a, b;
+        class N { ~N() { a.resize(0); b.resize(100); } }
+        bool Run() { a.insertLast(N()); a.insertLast(N()); b.resize(2); a = b; return true; }
+        bool Check() { return a.length() == 0 && b.length() == 100; })"},
+    // A member store whose release frees the object the member belongs to.
+    {"MemberOfFreedOwner", R"(
+        final class N { ~N() { @h = null; } }
+        final class H { N@ n; int v; }
+        H@ h = H();
+        bool Run() { @h.n = N(); @h.n = null; return true; }
+        bool Check() { return h is null; })"},
+    // A global store whose release stores into the same global again.
+    {"GlobalStoredAgain", R"(
+        int made = 0;
+        class N { ~N() { if (made < 5) { made++; @g = N(); } } }
+        N@ g;
+        bool Run() { @g = N(); @g = null; return true; }
+        bool Check() { return made == 1 && g !is null; })"},
+    // Holders (any, ref, dictionary) whose old value's destructor refills them.
+    {"Holders", R"(
+        any holder; ref r; dictionary d;
+        int runs = 0;
+        class N { ~N() { if (runs++ < 20) { holder.store(@N()); @r = N(); d.set("a", @N()); d.deleteAll(); } } }
+        bool Run() { holder.store(@N()); holder.store(1); @r = N(); @r = null; d.set("a", @N()); d.set("a", 2); return true; }
+        bool Check() { return runs > 0; })"},
+    // A destructor that puts an object into a dictionary while the
+    // dictionary is emptied (at the close, by its collector).
+    {"DictionaryFilledAsItEmpties", R"(
+        dictionary d;
+        class Z { ~Z() { d.set("z", @Z()); } }
+        bool Run() { d.set("a", @Z()); d.set("s", "text"); return true; }
+        bool Check() { return d.exists("a"); })"},
+    {"DictionaryFilledWithStrings", R"(
+        dictionary d;
+        class Z { ~Z() { d.set("z" + d.getSize(), "text"); } }
+        bool Run() { d.set("a", @Z()); d.deleteAll(); d.set("b", @Z()); return true; }
+        bool Check() { return d.exists("z0") && d.exists("b"); })"},
+};
+
+class ReleaseForm : public ::testing::TestWithParam<CReleaseForm>
+{
+};
+
+// Runs the form in an engine of its own (Run() from the statement, or from a
+// global's initialiser when there is none), collects its garbage, checks
+// it and closes the engine: what the library wrote to the standard error (a
+// failed check) is returned.
+std::string RunForm(const std::string& script, const char* statement, CRecordingLog& log, bool& checked)
+{
+    testing::internal::CaptureStderr();
+    {
+        Velk::AngelScriptEngine::CASEngine engine(&log);
+        checked = engine.Init(&log, true, false) && engine.AddScriptCode("form", script.c_str(), &log, 0) &&
+                  engine.BuildScripts(&log) && (!statement || engine.ExecuteScript(statement, &log));
+        engine.GetEngine()->GarbageCollect();
+        bool right = false;
+        checked = checked && engine.EvaluateScript("return Check();", &right, AngelScript::asTYPEID_BOOL, &log) && right;
+    }
+    return testing::internal::GetCapturedStderr();
+}
+
+} // namespace
+
+TEST_P(ReleaseForm, EndsCleanlyFromACallAtLoadAndAtClose)
+{
+    const CReleaseForm& form = GetParam();
+    for (const bool atLoad : {false, true}) {
+        CRecordingLog log;
+        bool checked = false;
+        const std::string errors = atLoad ? RunForm(std::string(form.script) + "\nclass Loader { Loader() { Run(); } } Loader loader;", nullptr, log, checked)
+                                          : RunForm(form.script, "Run();", log, checked);
+        EXPECT_TRUE(checked) << (atLoad ? "at load\n" : "from a call\n") << log.All();
+        EXPECT_EQ(errors.find("AngelScript"), std::string::npos) << errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ReleaseForm, ::testing::ValuesIn(kReleaseForms),
+                         [](const ::testing::TestParamInfo<CReleaseForm>& info) { return std::string(info.param.name); });
+
+// A destructor run by a store hands the engine to a script thread (it waits
+// for it) that rebuilds the very array being stored into, even of the
+// destructor's own type, and fills an array of ints where the old storage
+// was: the store was written before, so nothing of the handle lands in the
+// ints, and the thread's array is whole.
+TEST_F(ContainerReentry, ADestructorThatHandsTheEngineToAThreadDuringAStore)
+{
+    Build(R"(
+        array<H@> ha;
+        array<N@> own;
+        array<array<int>@> filler;
+        class H { N@ n; }
+        void Rebuild() {
+            ha.resize(0); own.resize(0);
+            for (int i = 0; i < 64; i++) { ha.insertLast(H()); own.insertLast(null); }
+            for (int i = 0; i < 64; i++) { array<int> f(16, 7); filler.insertLast(f); }
+        }
+        final class N { ~N() { Thread@ t = Thread::CreateThread(Rebuild); t.run(); t.wait(); } }
+        bool Clean() {
+            for (uint i = 0; i < filler.length(); i++) for (uint j = 0; j < 16; j++) if (filler[i][j] != 7) return false;
+            return ha.length() == 64 && own.length() == 64;
+        }
+    )");
+    const char* const stores[] = {
+        "ha.insertLast(H()); @ha[0].n = N(); @ha[0] = null;",
+        "own.insertLast(N()); @own[0] = null;",
+        "own.insertLast(N()); own.removeAt(0);",
+        "ha.insertLast(H()); @ha[0].n = N(); ha.resize(0);",
+    };
+    for (const char* store : stores) {
+        log.Clear();
+        ASSERT_TRUE(Exec("ha.resize(0); own.resize(0); filler.resize(0);")) << log.All();
+        EXPECT_TRUE(Exec(store)) << store << "\n" << log.All();
+        EXPECT_TRUE(Eval<bool>("return Clean();")) << store << "\n" << log.All();
+    }
 }
 
 // The engine's close drops the handles its collected objects hold: a
