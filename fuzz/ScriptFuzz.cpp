@@ -20,6 +20,14 @@
 //      inside one another, a call of many arguments. Built as a module and
 //      (where it is a statement) run by exec: each ends, compiled or refused
 //      with at most one line, and the engine still runs scripts.
+//   6  a script made from the bytes whose stores release objects through
+//      their owners (array elements of handles, of interfaces and of values,
+//      members, nested holders, globals, any, ref, dictionaries) while the
+//      released objects' destructors change those owners' storage, store
+//      again, run new text or hand the engine to a script thread that
+//      rebuilds the arrays: a byte for where (a call or a global's
+//      initialiser; the engine's close always), then pairs of a store and
+//      a destructor's change. It ends, and the engine still runs scripts.
 
 #include "appengine/model/CSkinModel.h"
 #include "core/serialization/IMessageLog.h"
@@ -34,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -291,6 +300,100 @@ void Shape(uint8_t kind, size_t size, const std::string& word)
     }
 }
 
+// Statements that release an N through its owner.
+const char* const kOwnerStores[] = {
+    "ha.insertLast(H()); @ha[ha.length() - 1].n = N(); @ha[ha.length() - 1] = null;",
+    "{ H@ h = H(); @h.n = N(); fa.insertLast(h); } @fa[fa.length() - 1] = null;",
+    "ta.insertLast(T()); @ta[ta.length() - 1].u = N(); @ta[ta.length() - 1] = T();",
+    "va.resize(1); @va[0].u = N(); T t; va[0] = t;",
+    "@g = N(); @g = null;",
+    "if (gh !is null) { @gh.n = N(); @gh.n = null; }",
+    "holder.store(@N()); holder.store(1);",
+    "@r = N(); @r = null;",
+    "d.set(\"a\", @N()); d.set(\"a\", 1);",
+    "d.set(\"b\", @N()); d.deleteAll();",
+    "na.insertLast(N()); na.removeAt(na.length() - 1);",
+    "na.insertLast(N()); na = empty;",
+    "{ A@ x = A(); @x.b = B(); @x.b.n = N(); outer.insertLast(x); } @outer[outer.length() - 1] = null;",
+    "d.set(\"c\", @N());",
+    "na.insertLast(N()); ha.insertLast(H()); @ha[ha.length() - 1].n = N();",
+};
+// What the released N's destructor does.
+const char* const kDestructorChanges[] = {
+    "ha.resize(0); for (int i = 0; i < 8; i++) ha.insertLast(H());",
+    "if (ha.length() > 0) @ha[0] = null;",
+    "fa.resize(0);",
+    "ta.resize(0); ta.insertLast(T());",
+    "if (va.length() > 0) va.removeAt(0);",
+    "@g = N();",
+    "@gh = H();",
+    "holder.store(@N());",
+    "@r = N();",
+    "d.set(\"a\", @N()); d.deleteAll();",
+    "d.set(\"z\", \"text\");",
+    "na.resize(0); na.resize(16);",
+    "outer.resize(0); outer.resize(16);",
+    "Thread@ t = Thread::CreateThread(Rebuild); t.run(); t.wait(100);",
+    "exec(\"ha.resize(3); na.resize(5); d.deleteAll();\");",
+    "array<int> f(64, 7); fill.insertLast(f);",
+};
+
+std::string ReleaseScript(VelkFuzz::CInput& input, bool& atLoad)
+{
+    atLoad = (input.Byte() & 1) != 0;
+    std::string stores;
+    std::string changes;
+    for (int pair = 0; pair < 6; ++pair) {
+        const uint8_t store = input.Byte();
+        const uint8_t change = input.Byte();
+        if (store == 0 && change == 0)
+            break;
+        stores += std::string("        try { ") + kOwnerStores[store % std::size(kOwnerStores)] + " } catch {}\n";
+        changes += std::string("        try { ") + kDestructorChanges[change % std::size(kDestructorChanges)] + " } catch {}\n";
+    }
+    return R"(
+    int budget = 24;
+    interface I {}
+    class N { ~N() { if (budget-- <= 0) return;
+)" + changes + R"(    } }
+    final class H : I { N@ n; }
+    class T { N@ u; int v; }
+    class B { N@ n; }
+    class A { B@ b; }
+    array<H@> ha; array<I@> fa; array<T@> ta; array<T> va; array<N@> na; array<N@> empty; array<A@> outer;
+    array<array<int>@> fill;
+    N@ g; H@ gh = H(); any holder; ref r; dictionary d;
+    void Rebuild() { ha.resize(0); for (int i = 0; i < 16; i++) ha.insertLast(H()); na.resize(0); na.resize(32); array<int> f(64, 7); fill.insertLast(f); }
+    void Run() {
+)" + stores + R"(    }
+)" + (atLoad ? "    class Loader { Loader() { Run(); } } Loader loader;\n" : "");
+}
+
+void Releases(VelkFuzz::CInput& input)
+{
+    UseTemporaryHome();
+    bool atLoad = false;
+    const std::string script = ReleaseScript(input, atLoad);
+    {
+        Velk::AngelScriptEngine::CASEngine engine;
+        engine.SetTimeBudget(200);
+        engine.SetMaxScriptThreads(4);
+        engine.SetMaxObjectBytes(size_t(1) << 20);
+        engine.SetMaxObjectCount(4000);
+        FUZZ_CHECK(engine.Init(nullptr, true, false));
+        const bool built = engine.AddScriptCode("releases", script.c_str(), nullptr, 0) && engine.BuildScripts(nullptr);
+        // Every script made compiles (at load, Run() may be stopped by the budget).
+        FUZZ_CHECK(built || atLoad);
+        if (built && !atLoad)
+            engine.ExecuteScript("Run();", nullptr);
+        engine.GarbageCollectFull();
+    }
+    Velk::AngelScriptEngine::CASEngine after;
+    FUZZ_CHECK(after.Init(nullptr, true, false));
+    int two = 0;
+    FUZZ_CHECK(after.EvaluateScript("return 1 + 1;", &two, AngelScript::asTYPEID_INT32, nullptr) && two == 2);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -299,8 +402,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     VelkFuzz::CInput input(data, size);
     const uint8_t selector = input.Byte();
+    if (selector % 7 == 6) {
+        Releases(input);
+        return 0;
+    }
     const std::string text = input.Rest();
-    switch (selector % 6) {
+    switch (selector % 7) {
     case 0:
         ThisReplacement(text);
         break;

@@ -37,6 +37,24 @@ target_compile_options(velk_angelscript PRIVATE -w -fwrapv ${VELK_LIBRARY_SANITI
 if(VELK_SANITIZE OR VELK_FUZZ)
   target_compile_options(velk_angelscript PRIVATE -fno-sanitize=signed-integer-overflow,shift,nonnull-attribute)
 endif()
+# Optimised as Debian builds it in every preset: the stack a compile takes
+# per level of nesting (which the binding measures text against) is the
+# packaged library's, and scripts run at its speed under the sanitizers too.
+# The parser and compiler recurse once per level of nesting: their frames
+# get no redzones, which would take several times that stack (the heap,
+# where values are freed, is checked as everywhere).
+target_compile_options(velk_angelscript PRIVATE -O2)
+if(VELK_SANITIZE OR VELK_FUZZ)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(VELK_AS_NO_STACK_REDZONES --param=asan-stack=0)
+  else()
+    set(VELK_AS_NO_STACK_REDZONES -mllvm -asan-stack=0)
+  endif()
+  set_source_files_properties(
+    ${VELK_AS_SOURCE}/angelscript/source/as_compiler.cpp ${VELK_AS_SOURCE}/angelscript/source/as_parser.cpp
+    ${VELK_AS_SOURCE}/angelscript/source/as_builder.cpp
+    TARGET_DIRECTORY velk_angelscript PROPERTIES COMPILE_OPTIONS "${VELK_AS_NO_STACK_REDZONES}")
+endif()
 target_include_directories(velk_angelscript PRIVATE ${VELK_AS_SOURCE}/angelscript/include)
 target_link_libraries(velk_angelscript PUBLIC Threads::Threads)
 

@@ -238,7 +238,11 @@ TEST_F(ContainerReentry, AHoldersOldValueGoesAfterTheStore)
 
 // A generator of scripts whose callbacks (an order, opCmp, opEquals, a
 // constructor, a destructor) change the containers in random ways while
-// calls of those containers run: every script ends, nothing is reported.
+// calls of those containers run, and whose stores release objects through
+// their owners (elements of handles, of interfaces and of values, members,
+// globals, holders) while the released objects' destructors change those
+// owners, run new text or hand the engine to a script thread that rebuilds
+// them; the engine then closes: every script ends, nothing is reported.
 class CReentryScripts
 {
 public:
@@ -267,6 +271,12 @@ public:
             dictionary d;
             any holder;
             ref r;
+            interface I {}
+            final class H : I { Node@ n; }
+            array<H@> ha;
+            array<I@> fa;
+            Node@ g;
+            void Rebuild() { a.resize(0); for (int i = 0; i < 8; i++) a.insertLast(Node(i)); ha.resize(0); ha.resize(8); values.resize(3); }
             bool LessInt(const int &in x, const int &in y) { Touch(); return x < y; }
             bool LessText(const string &in x, const string &in y) { Touch(); return x < y; }
             void Touch() {
@@ -279,8 +289,9 @@ public:
                 } catch {}
             }
             void Run() {
-                for (int i = 0; i < 12; i++) { a.insertLast(Node(i * 7 % 5)); b.insertLast(null); ints.insertLast(i * 3 % 7); texts.insertLast("t" + i % 4); d.set("k" + i % 3, @Node(i)); }
-                values.resize(6);
+                // A script thread a destructor started may hold a container in use meanwhile.
+                try { for (int i = 0; i < 12; i++) { a.insertLast(Node(i * 7 % 5)); b.insertLast(null); ints.insertLast(i * 3 % 7); texts.insertLast("t" + i % 4); d.set("k" + i % 3, @Node(i)); } } catch {}
+                try { values.resize(6); } catch {}
         )";
         for (int step = 0; step < 8; ++step)
             code += "                try { " + Pick(kCalls) + " } catch {}\n";
@@ -334,8 +345,20 @@ private:
         "holder.store(3);",
         "@r = Node(2);",
         "@r = null;",
+        "ha.resize(0); ha.insertLast(H());",
+        "if (ha.length() > 0) @ha[0] = null;",
+        "fa.resize(0);",
+        "@g = Node(1);",
+        "Thread@ t = Thread::CreateThread(Rebuild); t.run(); t.wait(100);",
+        "exec(\"a.resize(2); ha.resize(1); values.resize(0);\");",
     };
     static constexpr const char* kCalls[] = {
+        "ha.insertLast(H()); @ha[ha.length() - 1].n = Node(1); @ha[ha.length() - 1] = null;",
+        "{ H@ h = H(); @h.n = Node(2); fa.insertLast(h); } if (fa.length() > 0) @fa[0] = null;",
+        "if (values.length() > 0) values[0] = Node(4);",
+        "@g = Node(5); @g = null;",
+        "if (a.length() > 0) @a[0] = Node(6);",
+        "if (ha.length() > 0 && ha[0] !is null) @ha[0].n = null;",
         "a.sort(function(x, y) { Touch(); return x is null || (y !is null && x.v < y.v); });",
         "a.sortAsc();",
         "a.sortDesc();",

@@ -106,11 +106,24 @@ std::vector<SHostile> HostileTexts()
              return "int " + Join(1000, [s](int i) { return ShortName(s * 1000 + i); }, ",") + ";";
          }, " ") + " }", "", "more than 8192 statements"},
         {"100-deep template", templates + " x;", templates + " x;", "template types nested more than 12 deep"},
-        // No bound of the measurement sees this one: the trial does.
-        {"long signature", "class " + kLongClass + " {} void f(" + Join(12, [](int i) {
-             return kLongClass + "@ a" + std::to_string(i);
-         }) + ") {} void g() { f(1); }", "", "its trial compile ended abnormally"},
     };
+}
+
+// A call that fails to compile has the library format a message of its
+// candidates' types, here past its first buffer: the message is whole (the
+// library faulted formatting it before, and the trial refused the text).
+TEST(ScriptTextContain, AMessageOfLongNamesIsToldWhole)
+{
+    CRecordingLog log;
+    CASEngine engine(&log);
+    ASSERT_TRUE(engine.Init(&log, true, false));
+    const std::string section = "class " + kLongClass + " {} void f(" + Join(12, [](int i) {
+        return kLongClass + "@ a" + std::to_string(i);
+    }) + ") {} void g() { f(1); }";
+    EXPECT_FALSE(engine.AddScriptCode("long.as", section.c_str(), &log, 0) && engine.BuildScripts(&log));
+    EXPECT_EQ(Occurrences(log.All(), ": not compiled"), 0u) << log.All().substr(0, 2000);
+    EXPECT_NE(log.All().find("No matching signatures to 'f(const int)'"), std::string::npos) << log.All().substr(0, 2000);
+    EXPECT_NE(log.All().find(kLongClass + "@ a11)"), std::string::npos) << log.All().substr(0, 2000);
 }
 
 // The measurement counts what the library parses, with the new shapes.
@@ -273,8 +286,8 @@ TEST(ScriptContainLoad, ActionScriptsAreTriedTogetherAndAHostileOneAlone)
 // Verdicts are kept for the process, by what the compile sees: the same
 // text given to engines whose modules declare other things is tried for
 // each. Here a call that fails to compile makes the library format a message
-// of its arguments' types: short in one module, past its buffer in the
-// other (a verdict kept by the text alone would let it end the process).
+// of its arguments' types: short in one module, past its first buffer in
+// the other; each compile tells its own message, whole.
 TEST(ScriptContainLoad, VerdictsAreSharedOnlyByCompilesThatSeeTheSame)
 {
     const std::string call = "f(" + Join(12, [](int) { return std::string("x"); }) + ");";
@@ -286,7 +299,7 @@ TEST(ScriptContainLoad, VerdictsAreSharedOnlyByCompilesThatSeeTheSame)
     } cases[] = {
         {"short names", "C", false},
         {"the same again", "C", false},
-        {"long names", kLongClass, true},
+        {"long names", kLongClass, false},
     };
     for (const auto& c : cases) {
         CRecordingLog log;
@@ -300,7 +313,7 @@ TEST(ScriptContainLoad, VerdictsAreSharedOnlyByCompilesThatSeeTheSame)
         EXPECT_EQ(log.All().find("its trial compile ended abnormally") != std::string::npos, c.refused)
             << c.name << "\n" << log.All().substr(0, 2000);
         // The compile's own message, where it compiled here.
-        EXPECT_EQ(log.All().find("No matching signatures to 'f(C, C") != std::string::npos, !c.refused)
+        EXPECT_EQ(log.All().find("No matching signatures to 'f(" + c.type + ", " + c.type) != std::string::npos, !c.refused)
             << c.name << "\n" << log.All().substr(0, 2000);
     }
 }
