@@ -79,7 +79,7 @@ elif ! apt-cache showsrc "$AS_PACKAGE" 2>/dev/null | grep -qx "Version: $AS_VERS
 fi
 
 echo "install-deps: fetching the source of $AS_PACKAGE $AS_VERSION into $AS_CACHE"
-rm -rf "$AS_CACHE/fetch" "$AS_SOURCE"
+rm -rf "$AS_CACHE/fetch"
 mkdir -p "$AS_CACHE/fetch"
 if ! (cd "$AS_CACHE/fetch" && apt-get source -qq --only-source "$AS_PACKAGE=$AS_VERSION" >/dev/null); then
   rm -rf "$AS_CACHE/fetch"
@@ -88,11 +88,13 @@ fi
 unpacked="$(find "$AS_CACHE/fetch" -mindepth 1 -maxdepth 1 -type d -name "$AS_PACKAGE-*" | head -n1)"
 [ -n "$unpacked" ] && [ -f "$unpacked/angelscript/include/angelscript.h" ] \
   || fail "the source package $AS_PACKAGE=$AS_VERSION did not unpack as expected"
-mv "$unpacked" "$AS_SOURCE"
-rm -rf "$AS_CACHE/fetch"
 while IFS= read -r -d '' p; do
-  patch -d "$AS_SOURCE" -p1 --batch --forward --quiet <"$p" \
+  patch -d "$unpacked" -p1 --batch --forward --quiet <"$p" \
     || fail "patch $(basename "$p") does not apply to $AS_PACKAGE $AS_VERSION"
 done < <(find "$AS_PATCHES" -maxdepth 1 -name '*.patch' -print0 | sort -z)
-echo "$AS_STAMP" >"$AS_SOURCE/.velk-stamp"
+echo "$AS_STAMP" >"$unpacked/.velk-stamp"
+# The patched tree replaces the old one whole.
+rm -rf "$AS_SOURCE"
+mv "$unpacked" "$AS_SOURCE"
+rm -rf "$AS_CACHE/fetch"
 echo "install-deps: $AS_PACKAGE $AS_VERSION ready in $AS_SOURCE"
