@@ -113,6 +113,11 @@ constexpr size_t kMaxScriptStatementConditions = 64;
 // process on a type named with 100 bytes or more, and ends on a stack fault
 // when a message it formats about a function passes about 1,000.
 constexpr size_t kMaxScriptNameBytes = 99;
+// Bytes of one name content gives that the product declares to the script
+// library for it (a class a skin names, an object's id as a member or a
+// global): real skins use a few dozen.
+constexpr size_t kMaxScriptDeclaredNameBytes = 80;
+static_assert(kMaxScriptDeclaredNameBytes <= kMaxScriptNameBytes);
 // Lambdas inside one another in a script: the library names each after the
 // one around it, and a name that passes about 1,000 bytes ends the process
 // the same way (at about 90 levels).

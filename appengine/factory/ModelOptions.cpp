@@ -2,6 +2,7 @@
 // elements that hand script code to the model's script engine.
 #include "appengine/factory/CSkinModelFactory.h"
 
+#include "appengine/access/ScriptNames.h"
 #include "appengine/helpers/CEventProviderMux.h"
 #include "appengine/model/IAppScriptEngine.h"
 #include "appengine/parser/SkinAttributeReaders.h"
@@ -196,6 +197,14 @@ bool CSkinModelFactory::StartScriptObjectClass(const IConstNamedAttributes& attr
     if (IsNullOrEmpty(object) || IsNullOrEmpty(className)) {
         Log(0, "SCRIPT_OBJECT_CLASS: missing object_id or class_name attribute.");
         return false;
+    }
+    // The class is declared to the script library as it is named: a name it
+    // cannot take is refused here, and the objects keep the product's class.
+    if (const std::string refusal = GetScriptNameRefusal(className); !refusal.empty()) {
+        Log(1, ("SCRIPT_OBJECT_CLASS: the class name '" + PrintableScriptName(className) + "' " + refusal +
+                ": the objects keep their own class.")
+                   .c_str());
+        return true;
     }
     return engine->SetScriptObjectClass(object, className);
 }

@@ -1,5 +1,6 @@
 #include "script/app/CASAppScriptEngine.h"
 
+#include "appengine/access/ScriptNames.h"
 #include "appengine/actions/ContentAccess.h"
 
 #include "appengine/model/IAppObjectsDictionary.h"
@@ -112,37 +113,18 @@ T* Face(Velk::Runtime::IDynamicObject* object, int kind)
     return static_cast<T*>(object->GetInterface(kKindInterfaces[kind]));
 }
 
-// Words of the script language that cannot name anything.
-bool IsKeyword(const std::string& name)
+// A name a script can use for a member: an identifier of bounded length
+// that is no word of the language and no type.
+// ourTypesToo: nor one of our namespace's types.
+bool IsMemberName(asIScriptEngine* engine, const std::string& name, bool ourTypesToo = true)
 {
-    static const char* const kKeywords[] = {
-        "and",   "auto",    "bool",     "break",     "case",   "cast",  "catch",  "class",   "const",  "continue",
-        "default", "do",    "double",   "else",      "enum",   "false", "float",  "for",     "funcdef", "if",
-        "import", "in",     "inout",    "int",       "interface", "int8", "int16", "int32",  "int64",  "is",
-        "mixin", "namespace", "not",    "null",      "or",     "out",   "private", "protected", "return", "switch",
-        "true",  "try",     "typedef",  "uint",      "uint8",  "uint16", "uint32", "uint64", "void",   "while",
-        "xor",   "this",    "super",
-    };
-    for (const char* keyword : kKeywords) {
-        if (name == keyword)
-            return true;
-    }
-    return false;
-}
-
-// A name a script can use for a member: an identifier that is no keyword
-// and no type.
-bool IsMemberName(asIScriptEngine* engine, const std::string& name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || IsKeyword(name))
+    if (!Velk::AppEngine::GetScriptNameRefusal(name).empty())
         return false;
-    for (const char c : name) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    }
     const std::string saved = engine->GetDefaultNamespace() ? engine->GetDefaultNamespace() : "";
     bool type = false;
     for (const char* ns : {"", kNamespace}) {
+        if (*ns && !ourTypesToo)
+            continue;
         engine->SetDefaultNamespace(ns);
         type = type || engine->GetTypeInfoByName(name.c_str()) != nullptr;
     }
@@ -152,12 +134,34 @@ bool IsMemberName(asIScriptEngine* engine, const std::string& name)
 
 // A member name that nothing of the global namespace uses yet. A refused
 // registration would leave the engine unable to build any script, so what
-// the engine would refuse is not tried.
-bool IsFreeGlobalName(asIScriptEngine* engine, const std::string& name)
+// the engine would refuse is not tried. A skin's class is declared in the
+// global namespace and always named from there ("::Knob"), while the classes
+// we generate live in ours ("Vk::_ObjectClass3"): it may be spelled as one of
+// ours (ourTypesToo false), and is never taken for it.
+bool IsFreeGlobalName(asIScriptEngine* engine, const std::string& name, bool ourTypesToo = true)
 {
-    if (!IsMemberName(engine, name) || engine->GetGlobalPropertyIndexByName(name.c_str()) >= 0)
+    if (!IsMemberName(engine, name, ourTypesToo) || engine->GetGlobalPropertyIndexByName(name.c_str()) >= 0)
         return false;
     const auto global = [](const char* ns) { return !ns || !*ns; };
+    // Nor a namespace's name: "Vk::Param" must keep meaning ours.
+    const auto opens = [&name](const char* ns) {
+        return ns && std::strncmp(ns, name.c_str(), name.size()) == 0 &&
+               (ns[name.size()] == 0 || ns[name.size()] == ':');
+    };
+    for (asUINT i = 0; i < engine->GetObjectTypeCount(); ++i) {
+        if (opens(engine->GetObjectTypeByIndex(i)->GetNamespace()))
+            return false;
+    }
+    for (asUINT i = 0; i < engine->GetGlobalFunctionCount(); ++i) {
+        if (opens(engine->GetGlobalFunctionByIndex(i)->GetNamespace()))
+            return false;
+    }
+    for (asUINT i = 0; i < engine->GetGlobalPropertyCount(); ++i) {
+        const char* ns = nullptr;
+        engine->GetGlobalPropertyByIndex(i, nullptr, &ns);
+        if (opens(ns))
+            return false;
+    }
     for (asUINT i = 0; i < engine->GetGlobalFunctionCount(); ++i) {
         asIScriptFunction* function = engine->GetGlobalFunctionByIndex(i);
         if (global(function->GetNamespace()) && name == function->GetName())
@@ -518,7 +522,7 @@ int CASAppScriptEngine::GenerateScriptType(CASObjectTreeNode& node, std::string&
             count = DeclareClass(name, ns.c_str(), kind, members, elementType);
         }
 
-        if (!node.className.empty() && !IsFreeGlobalName(m_engine.GetEngine(), node.className)
+        if (!node.className.empty() && !IsFreeGlobalName(m_engine.GetEngine(), node.className, false)
             && !m_userClasses.count(node.className)) {
             if (log)
                 log->Log(1, (node.className + ": not a class name scripts can use").c_str(), 0);
@@ -539,7 +543,10 @@ int CASAppScriptEngine::GenerateScriptType(CASObjectTreeNode& node, std::string&
             }
         }
     }
-    typeName = ns.empty() ? name : ns + "::" + name;
+    // A skin's class is named from the global namespace wherever it is
+    // declared: inside ours, a bare name would find one of our own classes
+    // spelled the same ("_ObjectClass3") and take it for the skin's.
+    typeName = (ns.empty() ? "::" : ns + "::") + name;
     // The base types' layouts are known without declaration.
     if (members.empty() && elementType.empty() && kind != kCollectionKind)
         m_layouts.emplace(typeName, CLayout {kind, {}, {}});
@@ -554,7 +561,7 @@ int CASAppScriptEngine::DeclareClass(const std::string& name, const char* ns, in
         count += member.count;
     // A name declared before on this engine keeps its first declaration,
     // whose layout the engine's type follows.
-    const std::string fullName = ns && *ns ? std::string(ns) + "::" + name : name;
+    const std::string fullName = (ns && *ns ? std::string(ns) : std::string()) + "::" + name;
     if (m_layouts.count(fullName))
         return count;
     asIScriptEngine* e = m_engine.GetEngine();

@@ -1,8 +1,8 @@
 #include "script/bindings/ArraySort.h"
 
 #include "script/bindings/ContainerGuard.h"
+#include "script/bindings/LongCalls.h"
 #include "script/engine/CASEngine.h"
-#include "script/engine/CScriptExecutionLock.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velk::AngelScriptEngine {
@@ -112,45 +112,13 @@ size_t Log2(size_t count)
     return size_t(std::bit_width(count));
 }
 
-// Hands the engine to the threads that wait for it, now and then, while a
-// script thread sorts without running script code (where its line callback
-// would): a long sort does not hold the skin's thread. The array is in use
-// meanwhile, so nothing the others run changes its storage.
-class CSortTurns
-{
-public:
-    explicit CSortTurns(asIScriptEngine* engine)
-    {
-        if (!IsScriptThread())
-            return;
-        if (CASEngine* wrapper = CASEngine::FromEngine(engine))
-            m_lock = wrapper->ShareExecutionLock();
-        m_turnStart = Clock::now();
-    }
-    void Step()
-    {
-        if (!m_lock || ++m_steps % kStepsPerLook != 0)
-            return;
-        if (m_lock->HasUrgentWaiter() || (m_lock->HasWaiters() && Clock::now() - m_turnStart >= kTurn)) {
-            m_lock->Yield();
-            m_turnStart = Clock::now();
-        }
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr size_t kStepsPerLook = 2048;
-    static constexpr auto kTurn = std::chrono::milliseconds(2);
-    std::shared_ptr<CScriptExecutionLock> m_lock;
-    Clock::time_point m_turnStart;
-    size_t m_steps = 0;
-};
-
 // A stable merge sort that never reads or writes outside items, whatever
 // less answers (an order that changes its mind gives some order of the same
-// items): insertion into short runs, then merges of runs.
-template <class T, class F>
-void MergeSort(std::vector<T>& items, F&& less)
+// items): insertion into short runs, then merges of runs. step is called for
+// each item placed; once it answers false the sort ends, with items in no
+// particular state (false).
+template <class T, class F, class S>
+bool MergeSort(std::vector<T>& items, F&& less, S&& step)
 {
     const size_t n = items.size();
     constexpr size_t kRun = 8;
@@ -163,9 +131,11 @@ void MergeSort(std::vector<T>& items, F&& less)
                 items[j] = items[j - 1];
             items[j] = item;
         }
+        if (!step())
+            return false;
     }
     if (n <= kRun)
-        return;
+        return true;
     std::vector<T> spare(n);
     T* from = items.data();
     T* to = spare.data();
@@ -176,8 +146,11 @@ void MergeSort(std::vector<T>& items, F&& less)
             size_t i = low;
             size_t j = middle;
             size_t k = low;
-            while (i < middle && j < high)
+            while (i < middle && j < high) {
                 to[k++] = less(from[j], from[i]) ? from[j++] : from[i++];
+                if (!step())
+                    return false;
+            }
             while (i < middle)
                 to[k++] = from[i++];
             while (j < high)
@@ -187,6 +160,13 @@ void MergeSort(std::vector<T>& items, F&& less)
     }
     if (from != items.data())
         std::copy(from, from + n, items.data());
+    return true;
+}
+
+template <class T, class F>
+void MergeSort(std::vector<T>& items, F&& less)
+{
+    MergeSort(items, std::forward<F>(less), [] { return true; });
 }
 
 // The script code an order runs, on the active context (nested) or one of
@@ -384,20 +364,59 @@ void SortObjects(CScriptArray& array, asIScriptFunction* compare, size_t start, 
         copy.WriteBack();
 }
 
-// Strings by their bytes, stably, on a script thread in turns.
+// A string with its first 8 bytes as a number whose order is theirs (the
+// bytes as unsigned, missing ones as 0): most comparisons end there, on the
+// sort's own memory, without reading the strings.
+struct SKeyedString
+{
+    uint64_t key;
+    const std::string* text;
+};
+
+__attribute__((no_sanitize("alignment"))) uint64_t PrefixKey(const std::string* text)
+{
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text->data(), std::min<size_t>(text->size(), 8));
+    uint64_t key = 0;
+    for (const unsigned char byte : bytes)
+        key = (key << 8) | byte;
+    return key;
+}
+
+// The engine keeps strings at 4-byte boundaries (see ASStringLimits.cpp).
+__attribute__((no_sanitize("alignment"))) bool TextLess(const std::string* a, const std::string* b)
+{
+    return *a < *b;
+}
+
+// Strings by their bytes, stably. On a script thread the engine is handed
+// over as the sort goes: the array is in use meanwhile, so nothing the others
+// run changes its storage (a string they change in place is sorted by
+// whatever it held when compared).
 void SortStrings(CScriptArray& array, size_t start, size_t end, bool ascending)
 {
     CSortedCopy<const std::string*> copy(array, start, end);
-    CSortTurns turns(array.GetArrayObjectType()->GetEngine());
+    CLongCall call(array.GetArrayObjectType()->GetEngine());
+    std::vector<SKeyedString> keyed(copy.items.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        keyed[i] = {PrefixKey(copy.items[i]), copy.items[i]};
+    const auto less = [](const SKeyedString& a, const SKeyedString& b) {
+        return a.key != b.key ? a.key < b.key : TextLess(a.text, b.text);
+    };
+    bool done = false;
     {
         const CContainerInUse use(&array);
-        MergeSort(copy.items, [&](const std::string* a, const std::string* b) {
-            turns.Step();
-            return ascending ? *a < *b : *b < *a;
-        });
+        const auto step = [&call] { return call.Step(); };
+        done = ascending ? MergeSort(keyed, less, step)
+                         : MergeSort(keyed, [&less](const SKeyedString& a, const SKeyedString& b) { return less(b, a); },
+                                     step);
     }
     const size_t count = end - start;
     CountCallWork(count * Log2(count) * 16);
+    if (!done)
+        return;
+    for (size_t i = 0; i < keyed.size(); ++i)
+        copy.items[i] = keyed[i].text;
     copy.WriteBack();
 }
 

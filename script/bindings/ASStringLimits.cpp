@@ -15,6 +15,7 @@
 #include "appengine/access/CScriptMemoryAccount.h"
 #include "appengine/access/CSkinAuthority.h"
 #include "script/bindings/ArraySort.h"
+#include "script/bindings/LongCalls.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
 #include "script/engine/CASEngine.h"
@@ -293,6 +294,13 @@ void ForgetString(const void* text)
     charges.erase(found);
 }
 
+// The bytes of a string of the engine's.
+std::string_view View(const void* text)
+{
+    const std::string& string = StringAt(text);
+    return std::string_view(string.data(), string.size());
+}
+
 // An empty result for a refused call, made by the add-on in the engine's place.
 std::string Empty()
 {
@@ -429,13 +437,39 @@ uint64_t JoinedSize(const CScriptArray* array, const void* delimiter)
     return total;
 }
 
+// join, as the add-on's, in steps (LongCalls.h): on a script thread the
+// array is kept in use while the engine is handed over, and a part another
+// thread grew meanwhile is measured again as it is appended.
 std::string JoinNative(const CScriptArray& array, const void* delimiter)
 {
-    using Function = std::string (*)(const CScriptArray&, const std::string&);
-    const auto join = reinterpret_cast<Function>(g_join.pointer.ptr.f.func);
     if (!Fits(JoinedSize(&array, delimiter)))
         return Empty();
-    return join(array, StringAt(delimiter));
+    asIScriptContext* context = asGetActiveContext();
+    if (!context)
+        return Empty();
+    const CKept<CScriptArray> kept(&array);
+    const CContainerInUse use(&array);
+    CLongCall call(context->GetEngine());
+    const std::string separator(View(delimiter));
+    std::string joined;
+    joined.reserve(size_t(JoinedSize(&array, delimiter)));
+    const asUINT count = array.GetSize();
+    for (asUINT i = 0; i < count; ++i) {
+        const std::string& part = StringAt(array.At(i));
+        const uint64_t size = joined.size() + part.size() + (i + 1 < count ? separator.size() : 0);
+        if (!Fits(size))
+            return Empty();
+        joined += part;
+        if (i + 1 < count)
+            joined += separator;
+        if (!call.Step())
+            return Empty();
+    }
+    CountCallWork(joined.size() + count * 16);
+    // Made by the add-on into the engine's place (see Empty).
+    if (const auto add = g_add.Native())
+        return add(joined, g_empty);
+    return joined;
 }
 
 void JoinGeneric(asIScriptGeneric* gen)
@@ -638,11 +672,6 @@ const asSFuncPtr* FindDictionaryCall(const std::string& name, const char* declar
 
 // The searches, with the add-on's results (-1 for nothing found) in linear
 // time. The "Last" ones take an int start: a negative one is the end.
-std::string_view View(const void* text)
-{
-    const std::string& string = StringAt(text);
-    return std::string_view(string.data(), string.size());
-}
 
 using Search = size_t (*)(std::string_view, std::string_view, size_t);
 
@@ -679,56 +708,117 @@ const CSearch kSearches[] = {
     {"findLastNotOf", asFUNCTION(SearchFromEnd<&LinearSearch::FindLastNotOf>)},
 };
 
+// The strings [first, first + count) of a new array that a script is about
+// to keep: charged as copies are, under one hold of the lock. False, with the
+// refusal raised, when the account has no room for them.
+bool ChargeNewStrings(void* const* first, size_t count, CASEngine* wrapper, const AccountPtr* account)
+{
+    if (!account)
+        return true;
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i)
+        bytes += HeapBytes(first[i]);
+    if (bytes == 0)
+        return true;
+    if (!(*account)->HasRoom(bytes)) {
+        RefuseMemory(wrapper, **account);
+        return false;
+    }
+    (*account)->ForceCharge(bytes);
+    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
+    auto& charges = StringCharges();
+    for (size_t i = 0; i < count; ++i) {
+        const size_t heap = HeapBytes(first[i]);
+        if (heap == 0)
+            continue;
+        SStringCharge& charge = charges[first[i]];
+        if (charge.account)
+            charge.account->Credit(charge.bytes);
+        charge = SStringCharge {*account, heap};
+    }
+    return true;
+}
+
 // split, as the add-on's, in two passes over the text: the parts are
-// counted, the array made at its size once (refused beyond the engine's
-// limit), then filled. An empty delimiter gives the whole text as one part.
+// counted, the array's room taken once (refused beyond the engine's limit),
+// then filled in steps. An empty delimiter gives the whole text as one part.
+// On a script thread the engine is handed over as it goes (LongCalls.h): the
+// text and the delimiter are read from copies of the call's own then, counted
+// while it keeps them, and the array is the call's alone until it returns. A
+// call told to end returns an empty array (the run stops at its next line).
 CScriptArray* Split(const void* delimiter, const void* text)
 {
     asIScriptContext* context = asGetActiveContext();
     if (!context)
         return nullptr;
-    const std::string_view whole = View(text);
-    const std::string_view separator = View(delimiter);
+    asIScriptEngine* engine = context->GetEngine();
+    CASEngine* wrapper = CASEngine::FromEngine(engine);
+    asITypeInfo* type = engine->GetTypeInfoByDecl("array<string>");
+    if (!type)
+        return nullptr;
+    CLongCall call(engine);
+    std::string_view whole = View(text);
+    std::string_view separator = View(delimiter);
+    std::string ownText;
+    std::string ownSeparator;
+    std::shared_ptr<void> kept;
+    if (call.HandsOver()) {
+        kept = KeepScriptMemory(HeapBytesFor(whole.size()) + HeapBytesFor(separator.size()));
+        if (!kept)
+            return nullptr;
+        ownText.assign(whole);
+        ownSeparator.assign(separator);
+        whole = ownText;
+        separator = ownSeparator;
+    }
+    const auto stopped = [type] { return CScriptArray::Create(type, 0u); };
     size_t parts = 1;
     if (!separator.empty()) {
         for (size_t at = LinearSearch::Find(whole, separator); at != LinearSearch::npos;
-             at = LinearSearch::Find(whole, separator, at + separator.size()))
+             at = LinearSearch::Find(whole, separator, at + separator.size())) {
             ++parts;
+            if (!call.Step())
+                return stopped();
+        }
     }
     CountCallWork(2 * whole.size() + parts * 64);
-    CASEngine* wrapper = CASEngine::FromEngine(context->GetEngine());
     if (parts > UINT32_MAX / sizeof(void*) ||
         (wrapper && parts * sizeof(void*) > wrapper->GetMaxObjectBytes())) {
         RaiseScriptException("Array size limit exceeded");
         return nullptr;
     }
-    asITypeInfo* type = context->GetEngine()->GetTypeInfoByDecl("array<string>");
-    CScriptArray* array = type ? CScriptArray::Create(type, asUINT(parts)) : nullptr;
-    if (!array || array->GetSize() != parts || context->GetState() == asEXECUTION_EXCEPTION) {
-        if (array)
-            array->Release();
+    CScriptArray* array = CScriptArray::Create(type, 0u);
+    if (!array)
         return nullptr;
-    }
+    array->Reserve(asUINT(parts));
+    const AccountPtr* account = AccountOf(wrapper);
     size_t from = 0;
-    for (asUINT i = 0; i + 1 < parts; ++i) {
-        const size_t at = LinearSearch::Find(whole, separator, from);
-        StringAt(array->At(i)).assign(whole.data() + from, at - from);
-        from = at + separator.size();
-    }
-    StringAt(array->At(asUINT(parts - 1))).assign(whole.data() + from, whole.size() - from);
-    // The parts are kept with the array: counted as copies are.
-    if (const AccountPtr* account = AccountOf(wrapper)) {
-        size_t bytes = 0;
-        for (asUINT i = 0; i < parts; ++i)
-            bytes += HeapBytes(array->At(i));
-        if (!(*account)->HasRoom(bytes)) {
+    for (size_t done = 0; done < parts;) {
+        // A chunk of parts at a time: made, filled and charged.
+        const size_t chunk = std::min(parts - done, CLongCall::kStepsPerLook);
+        array->Resize(asUINT(done + chunk));
+        if (array->GetSize() != done + chunk || context->GetState() == asEXECUTION_EXCEPTION) {
             array->Release();
-            RefuseMemory(wrapper, **account);
             return nullptr;
         }
-        for (asUINT i = 0; i < parts; ++i) {
-            if (HeapBytes(array->At(i)) > 0)
-                SettleString(array->At(i), account);
+        void** slots = static_cast<void**>(array->GetBuffer()) + done;
+        for (size_t i = 0; i < chunk; ++i) {
+            const bool last = done + i + 1 == parts;
+            const size_t at = last ? whole.size() : LinearSearch::Find(whole, separator, from);
+            StringAt(slots[i]).assign(whole.data() + from, at - from);
+            from = at + separator.size();
+        }
+        if (!ChargeNewStrings(slots, chunk, wrapper, account)) {
+            array->Release();
+            return nullptr;
+        }
+        done += chunk;
+        bool going = true;
+        for (size_t i = 0; i < chunk && going; ++i)
+            going = call.Step();
+        if (!going) {
+            array->Release();
+            return stopped();
         }
     }
     return array;

@@ -4,6 +4,7 @@
 #include "appengine/access/CRunBudget.h"
 #include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
+#include "script/bindings/LongCalls.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/CASEngine.h"
 #include "script/engine/CScriptExecutionLock.h"
@@ -572,6 +573,37 @@ private:
         }
     }
 
+public:
+    // A registered call that runs long on the thread (a sort, a split) takes
+    // the thread's turns and says what it computed as the line callback
+    // does, as it goes; false once the thread is to stop (aborted when the
+    // call returns, which ends early).
+    static bool TakeTurnInCall(asIScriptContext* context, CASThread* thread)
+    {
+        if (!thread->IsStopping()) {
+            const Clock::time_point now = Clock::now();
+            CScriptExecutionLock* execution = thread->m_execution.get();
+            if (execution &&
+                (execution->HasUrgentWaiter() || (execution->HasWaiters() && now - thread->m_turnStart >= kTurn))) {
+                execution->Yield();
+                thread->m_turnStart = Clock::now();
+            }
+            if (!thread->IsStopping() && now - thread->m_lastCharge >= kChargeEvery) {
+                thread->m_lastCharge = now;
+                if (!thread->ChargeBudget()) {
+                    thread->m_budgetSpent = true;
+                    thread->StopFromInside(context, Velk::AppEngine::CRunBudget::GetThreadStopMessage(thread->m_name));
+                    return false;
+                }
+            }
+        }
+        if (!thread->IsStopping())
+            return true;
+        context->Abort();
+        return false;
+    }
+
+private:
     void Procedure()
     {
         const CScriptThreadScope scriptThread;
@@ -735,6 +767,13 @@ CASThread* CreateThread(asIScriptFunction* function)
 }
 
 } // namespace
+
+bool TakeScriptThreadTurnInCall()
+{
+    asIScriptContext* context = asGetActiveContext();
+    auto* thread = context ? static_cast<CASThread*>(context->GetUserData(kThreadUserData)) : nullptr;
+    return !thread || CASThread::TakeTurnInCall(context, thread);
+}
 
 bool StopScriptThreads(asIScriptEngine* engine)
 {
