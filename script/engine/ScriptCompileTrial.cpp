@@ -238,31 +238,46 @@ struct SHelper
             kill(pid, SIGKILL);
     }
 
-    // Closes the socket and reaps the process if it is still ours to reap: a
-    // host that ignores SIGCHLD, or reaps every child itself, has reaped it.
+    // Closes the socket; the process is reaped later (its end may take a
+    // while after a kill, and the caller waits for nothing).
     void Close()
     {
         if (socket >= 0)
             close(socket);
         socket = -1;
-        if (handle >= 0) {
-            siginfo_t info {};
-            // P_PIDFD: waits for this process only, never for another child.
-            for (int tries = 0; tries < 200; ++tries) {
-                info.si_pid = 0;
-                if (waitid(idtype_t(3), id_t(handle), &info, WEXITED | WNOHANG) != 0 || info.si_pid != 0)
-                    break;
-                usleep(1000);
-            }
-            close(handle);
-        }
+        if (handle >= 0)
+            Reap(handle);
         handle = -1;
         pid = -1;
         engines.clear();
     }
 
+    // Reaps ended helpers, if they are still ours to reap (a host that ignores
+    // SIGCHLD, or reaps every child itself, has reaped them): by handle
+    // (P_PIDFD), so that no other child's end is ever taken. A handle that is
+    // given is kept until its process has ended.
+    static void Reap(int given = -1)
+    {
+        static std::mutex lock;
+        static std::vector<int>* ending = new std::vector<int>;
+        const std::lock_guard<std::mutex> guard(lock);
+        if (given >= 0)
+            ending->push_back(given);
+        ending->erase(std::remove_if(ending->begin(), ending->end(),
+                                     [](int handle) {
+                                         siginfo_t info {};
+                                         if (waitid(idtype_t(3), id_t(handle), &info, WEXITED | WNOHANG) == 0
+                                             && info.si_pid == 0)
+                                             return false;
+                                         close(handle);
+                                         return true;
+                                     }),
+                      ending->end());
+    }
+
     bool Start()
     {
+        Reap();
         const std::string path = TrialHelperPath();
         int pair[2];
         if (path.empty() || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
@@ -585,15 +600,27 @@ ETrialEnd RunTrialRequest(const STrialRequest& request, const std::function<bool
     sent.build = request.build;
     sent.buildStackLeft = request.buildStackLeft;
     sent.functions = request.functions;
-    const auto known = helper->engines.find(request.engine);
-    if (known == helper->engines.end() && request.config)
-        sent.config = *request.config;
-    if (request.module != 0 && (request.build || known == helper->engines.end() || known->second != request.module)
-        && !FindInternedText(request.module, sent.moduleText))
-        return ETrialEnd::NotRun;
     Protocol::SReply reply;
     int64_t used = 0;
-    const ETrialEnd end = Exchange(*helper, Protocol::EncodeRequest(sent), stop, reply, used);
+    ETrialEnd end = ETrialEnd::NotRun;
+    // What the helper holds is not sent again; should it have let it go (it
+    // keeps a few engines), the request goes again with all it needs.
+    for (int round = 0; round < 2; ++round) {
+        const bool all = round > 0;
+        const auto known = all ? helper->engines.end() : helper->engines.find(request.engine);
+        if (known == helper->engines.end() && request.config)
+            sent.config = *request.config;
+        if (request.module != 0
+            && (request.build || known == helper->engines.end() || known->second != request.module)) {
+            if (!FindInternedText(request.module, sent.moduleText))
+                return ETrialEnd::NotRun;
+            sent.moduleSent = true;
+        }
+        reply = Protocol::SReply();
+        end = Exchange(*helper, Protocol::EncodeRequest(sent), stop, reply, used);
+        if (end != ETrialEnd::NotRun || all || (sent.moduleSent == (request.module != 0) && !sent.config.empty()))
+            break;
+    }
     if (end == ETrialEnd::Clean || end == ETrialEnd::NotRun) {
         processorNs = reply.processorNs;
         userNs = reply.userNs;

@@ -57,6 +57,7 @@ struct SRequest
     // record, see CASEngine::AddSection), by number; 0: an empty module. Its
     // text is sent when the helper has not built it.
     uint64_t module = 0;
+    bool moduleSent = false;
     std::string moduleText;
     bool build = false;
     uint64_t buildStackLeft = 0;
@@ -147,6 +148,7 @@ inline std::string EncodeRequest(const SRequest& request)
     out.U64(request.engine);
     out.Text(request.config);
     out.U64(request.module);
+    out.U8(request.moduleSent ? 1 : 0);
     out.Text(request.moduleText);
     out.U8(request.build ? 1 : 0);
     out.U64(request.buildStackLeft);
@@ -164,12 +166,14 @@ inline bool DecodeRequest(std::string_view payload, SRequest& request)
 {
     CReader in(payload);
     uint8_t build = 0;
+    uint8_t sent = 0;
     uint64_t count = 0;
-    if (!in.U64(request.engine) || !in.Text(request.config) || !in.U64(request.module)
+    if (!in.U64(request.engine) || !in.Text(request.config) || !in.U64(request.module) || !in.U8(sent)
         || !in.Text(request.moduleText) || !in.U8(build) || !in.U64(request.buildStackLeft) || !in.U64(count)
         || count > payload.size())
         return false;
     request.build = build != 0;
+    request.moduleSent = sent != 0;
     request.functions.resize(size_t(count));
     for (SFunction& function : request.functions) {
         uint64_t line = 0;

@@ -202,7 +202,7 @@ private:
 void CollectMessage(const asSMessageInfo* message, void* messages)
 {
     auto& all = *static_cast<std::string*>(messages);
-    if (all.size() >= Protocol::kMaxReplyMessages || message->type != asMSGTYPE_ERROR)
+    if (all.size() >= Protocol::kMaxReplyMessages || message->type == asMSGTYPE_INFORMATION)
         return;
     all += std::string(message->section ? message->section : "") + " (" + std::to_string(message->row) + ", " +
            std::to_string(message->col) + ") : " + (message->message ? message->message : "") + '\n';
@@ -222,7 +222,7 @@ struct SEngine
 };
 
 // Engines by configuration; a few at most (the process's windows share them).
-constexpr size_t kMaxEngines = 4;
+constexpr size_t kMaxEngines = 8;
 std::list<std::pair<uint64_t, std::unique_ptr<SEngine>>> g_engines;
 std::string g_messages;
 
@@ -354,7 +354,7 @@ void Serve(SWork& work)
         if (request.module == 0) {
             engine->engine->DiscardModule("trial");
             engine->module = 0;
-        } else if (request.moduleText.empty() && !request.build) {
+        } else if (!request.moduleSent) {
             return;
         } else if (!BuildModule(*engine, request.moduleText, request.module, size_t(request.buildStackLeft), bottom)) {
             return;
@@ -404,8 +404,8 @@ void TestHooks(const Protocol::SRequest& request)
         if (has("Abort"))
             abort();
         if (has("Memory")) {
-            static char* volatile taken = nullptr;
-            taken = new char[kTrialMemoryMargin * 2];
+            char* taken = new char[kTrialMemoryMargin * 2];
+            asm volatile("" : : "r"(taken) : "memory");
         }
         if (has("Spin"))
             for (;;)
