@@ -716,8 +716,8 @@ bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log, const std::vector<SSc
     buildRequest.build = true;
     buildRequest.buildStackLeft = need + kCompileStackMargin / 2;
     // A module with no new section has nothing to try. The scripts the load
-    // compiles next are tried in the same child, after the build: one trial
-    // for a load while it is honest. Any other end of that child tells
+    // compiles next are tried in the same request, after the build: one trial
+    // for a load while it is honest. Any other end of that request tells
     // nothing of the module alone, which is then tried on its own.
     const bool pending = std::exchange(m_sectionsPending, false);
     std::vector<STrialFunction> functions;
@@ -799,7 +799,7 @@ std::string CASEngine::FunctionKey(const std::string& section, const std::string
 
 void CASEngine::KeepCleanVerdicts(const std::vector<STrialFunction>& functions, int64_t computeNs)
 {
-    // The child's time was theirs together: each is given all of it.
+    // The helper's time was theirs together: each is given all of it.
     for (const STrialFunction& function : functions)
         KeepTrialVerdict(FunctionKey(function.section, function.code, function.line), {std::string(), computeNs});
 }
@@ -809,7 +809,7 @@ void CASEngine::TryScripts(const std::vector<SScriptText>& scripts)
     const CScriptExecutionLock::CHold hold(m_execution.get());
     if (scripts.size() < 2 || !m_context || !EnsureModule())
         return;
-    // One child for them all: a clean end is each one's verdict. Any other
+    // One request for them all: a clean end is each one's verdict. Any other
     // end tells nothing: each is then tried on its own.
     const std::vector<STrialFunction> functions = TrialFunctions(scripts);
     int64_t computeNs = 0;
