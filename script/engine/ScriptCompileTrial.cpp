@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -218,7 +219,8 @@ int OpenPidFd(pid_t pid)
 
 struct SHelper
 {
-    pid_t pid = -1;
+    // Read by TrialHelperIds while the thread that has the helper starts it.
+    std::atomic<pid_t> pid {-1};
     // The process by a handle that a reused id cannot fool.
     int handle = -1;
     int socket = -1;
