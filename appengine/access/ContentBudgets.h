@@ -128,6 +128,12 @@ constexpr size_t kMaxScriptLambdaNesting = 32;
 // 1.6 s of processor time (conditions), most take well under one.
 constexpr size_t kMaxScriptEvalBytes = size_t(64) << 10;
 
+// New script texts one skin window may have tried (compiled first by the
+// trial helper) in one second: a load tries its scripts together, so real
+// skins stay far below it; a timer that evals a new text each tick is
+// refused past it, with one line, and tries again the next second.
+constexpr int kMaxScriptTrialsPerSecond = 64;
+
 // Bytes the scripts of one skin window keep together in strings, arrays,
 // dictionaries and bitmaps, its sub-skins' and script threads' included,
 // across reloads of the window (each string or array is bounded by itself

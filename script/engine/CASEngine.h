@@ -48,6 +48,10 @@ class OwnedPtr;
 namespace Velk::AngelScriptEngine {
 
 enum class ETrialEnd;
+struct STrialRequest;
+namespace TrialProtocol {
+struct SFunction;
+}
 
 // One AngelScript engine with its context, its single module and the
 // environment every script gets: the standard add-ons, the framework's
@@ -282,17 +286,17 @@ private:
     // too), its messages told and its processor time counted here. False
     // when it could not run.
     bool CompileHere(const std::function<void()>& compile, size_t stackNeed);
-    // The same compile first in a child process (ScriptCompileTrial.h): true
+    // The same compile first in the trial helper (ScriptCompileTrial.h): true
     // when this process may run it, else false with one line. The verdict is
     // kept by key (everything the compile sees; "" keeps none). A script
-    // thread waits for the child without the engine's lock.
-    bool TrialCompile(const std::string& key, const std::function<void()>& compile, size_t stackNeed,
-                      const char* section, int firstRow);
+    // thread waits for the helper without the engine's lock.
+    bool TrialCompile(const std::string& key, const STrialRequest& request, const char* section, int firstRow);
     // The trial itself, tried again (a bounded number of times) while the
-    // child could not finish for a reason of this process; computeNs: what
-    // the compile's own code took there.
-    // stackNeed: what the compile may take of a stack (as for CompileHere).
-    ETrialEnd RunTrial(const std::function<void()>& compile, size_t stackNeed, int64_t& computeNs);
+    // helper could not finish for a reason that is not the text's;
+    // computeNs: what the compile's own code took there.
+    ETrialEnd RunTrial(const STrialRequest& request, int64_t& computeNs);
+    // A trial of what this engine and its module declare now.
+    STrialRequest NewTrialRequest();
     // The engine's declarations and properties as text (a key of verdicts):
     // its number from InternTrialText, found anew when its counts change.
     uint64_t EngineSeen();
@@ -309,7 +313,7 @@ private:
         int line;
     };
     std::vector<STrialFunction> TrialFunctions(const std::vector<SScriptText>& scripts) const;
-    void CompileTrialFunctions(const std::vector<STrialFunction>& functions);
+    static std::vector<TrialProtocol::SFunction> TrialRequestFunctions(const std::vector<STrialFunction>& functions);
     void KeepCleanVerdicts(const std::vector<STrialFunction>& functions, int64_t computeNs);
     // The key of a function's verdict: what its compile sees, and its text.
     std::string FunctionKey(const std::string& section, const std::string& code, int line) const;

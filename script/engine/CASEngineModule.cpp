@@ -129,11 +129,15 @@ void TellMessage(const asSMessageInfo* message, void* wrapper)
     static_cast<CASEngine*>(wrapper)->OnMessage(message);
 }
 
-// A trial's child says nothing: its messages are the compile's own.
-void IgnoreMessage(const asSMessageInfo*, void*)
+// The module a compile sees in a trial: the builder's record of the last
+// good build ("built <engine> <record>", see BuildScripts), or none.
+uint64_t BuiltModule(const std::string& builtSeen)
 {
+    const size_t last = builtSeen.rfind(' ');
+    if (builtSeen.rfind("built ", 0) != 0 || last == std::string::npos)
+        return 0;
+    return std::strtoull(builtSeen.c_str() + last + 1, nullptr, 10);
 }
-
 
 } // namespace
 
@@ -363,7 +367,7 @@ std::string CASEngine::CompileGeneration() const
     return "engine " + std::to_string(m_serial) + ' ' + std::to_string(m_generation) + ' ' + counts;
 }
 
-ETrialEnd CASEngine::RunTrial(const std::function<void()>& compile, size_t stackNeed, int64_t& computeNs)
+ETrialEnd CASEngine::RunTrial(const STrialRequest& request, int64_t& computeNs)
 {
     computeNs = 0;
     const bool scriptThread = IsScriptThread();
@@ -376,45 +380,25 @@ ETrialEnd CASEngine::RunTrial(const std::function<void()>& compile, size_t stack
     ETrialEnd end = ETrialEnd::NotRun;
     for (int attempt = 0; attempt < kTrialAttempts; ++attempt) {
         const std::string generation = scriptThread ? CompileGeneration() : std::string();
-        CCompileTrial trial;
-        bool started = false;
-        int64_t time = 0;
-        // The child is a copy of the thread that forks, and compiles with
-        // less stack left than the compile here will have (CompileHere).
-        const auto start = [&] {
-            const std::lock_guard<std::mutex> serial(CompileMutex());
-            started = trial.Start(
-                [&] {
-                    m_engine->SetMessageCallback(asFUNCTION(IgnoreMessage), nullptr, asCALL_CDECL);
-                    compile();
-                },
-                stackNeed + kCompileStackMargin / 2);
-        };
-        if (HasStackLeft(stackNeed + kCompileStackMargin))
-            start();
-        else
-            RunOnCompileThread(start, &time);
         int64_t used = 0;
-        end = ETrialEnd::NotRun;
-        if (started) {
-            if (scriptThread) {
-                // A script thread's trial holds nothing the window's thread
-                // needs meanwhile.
-                const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
-                const CScriptExecutionLock::CRelease waiting(lock.get());
-                end = trial.Wait(stopped, used, &computeNs);
-            } else {
-                end = trial.Wait(stopped, used, &computeNs);
-            }
+        if (scriptThread) {
+            // A script thread's trial holds nothing the window's thread
+            // needs meanwhile.
+            const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
+            const CScriptExecutionLock::CRelease waiting(lock.get());
+            end = RunTrialRequest(request, stopped, used, computeNs);
+        } else {
+            end = RunTrialRequest(request, stopped, used, computeNs);
         }
         // The engine ends (its wrapper may be leaving it): nothing more here.
         if (end == ETrialEnd::Stopped || stopped())
             return ETrialEnd::Stopped;
-        // A running script's exec, eval or compile pays for its trial: a loop
-        // of new texts is bounded by its run's budget. The host's own compile
-        // of a run's text, before the run, is not the run's work.
+        // A running script's exec, eval or compile pays for its trial (the
+        // helper's processor time, as it told it): a loop of new texts is
+        // bounded by its run's budget. The host's own compile of a run's
+        // text, before the run, is not the run's work.
         if (asGetActiveContext())
-            ChargeCompileTime(time + used);
+            ChargeCompileTime(used);
         // What the window's thread declared meanwhile was not tried.
         if (end == ETrialEnd::Clean && scriptThread && CompileGeneration() != generation)
             end = ETrialEnd::Stuck;
@@ -426,16 +410,35 @@ ETrialEnd CASEngine::RunTrial(const std::function<void()>& compile, size_t stack
     return end;
 }
 
-bool CASEngine::TrialCompile(const std::string& key, const std::function<void()>& compile, size_t stackNeed,
-                             const char* section, int firstRow)
+STrialRequest CASEngine::NewTrialRequest()
+{
+    STrialRequest request;
+    request.engine = EngineSeen();
+    request.config = WrittenConfig(m_engine, request.engine);
+    request.module = BuiltModule(m_builtSeen);
+    return request;
+}
+
+bool CASEngine::TrialCompile(const std::string& key, const STrialRequest& request, const char* section, int firstRow)
 {
     STrialVerdict verdict;
     if (key.empty() || !FindTrialVerdict(key, verdict)) {
+        // A window tries a bounded number of new texts a second.
+        if (!TakeTrialTurn(m_authority, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            std::chrono::steady_clock::now().time_since_epoch())
+                                            .count())) {
+            TellRefusal(m_engine,
+                        "Script text not compiled: more than " +
+                            std::to_string(Velk::AppEngine::ContentBudgets::kMaxScriptTrialsPerSecond) +
+                            " new texts tried in one second in this window; try again",
+                        section, firstRow, 0);
+            return false;
+        }
         STrialVerdict& tried = verdict;
         // A script thread's trial may have been tried again on what the
         // window's thread declared meanwhile: its verdict is not the key's.
         const std::string seen = IsScriptThread() ? CompileGeneration() : std::string();
-        const ETrialEnd end = RunTrial(compile, stackNeed, tried.computeNs);
+        const ETrialEnd end = RunTrial(request, tried.computeNs);
         switch (end) {
         case ETrialEnd::Clean:
             break;
@@ -704,12 +707,17 @@ bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log, const std::vector<SSc
     // A build replaces the module by what its sections declare: the engine's
     // declarations and the sections are all it sees. Engines that build
     // alike (the sub-skins of one file) share the verdicts.
-    const std::string builtSeen =
-        "built " + std::to_string(EngineSeen()) + ' ' + std::to_string(InternTrialText(m_buildText));
+    const uint64_t record = InternTrialText(m_buildText);
+    const std::string builtSeen = "built " + std::to_string(EngineSeen()) + ' ' + std::to_string(record);
     m_buildText.clear();
+    // The build's trial: the helper builds the module from the same record.
+    STrialRequest buildRequest = NewTrialRequest();
+    buildRequest.module = record;
+    buildRequest.build = true;
+    buildRequest.buildStackLeft = need + kCompileStackMargin / 2;
     // A module with no new section has nothing to try. The scripts the load
-    // compiles next are tried in the same child, after the build: one trial
-    // for a load while it is honest. Any other end of that child tells
+    // compiles next are tried in the same request, after the build: one trial
+    // for a load while it is honest. Any other end of that request tells
     // nothing of the module alone, which is then tried on its own.
     const bool pending = std::exchange(m_sectionsPending, false);
     std::vector<STrialFunction> functions;
@@ -725,19 +733,16 @@ bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log, const std::vector<SSc
             tried = known.reason.empty();
             computeNs = known.computeNs;
         } else {
-            const ETrialEnd end = RunTrial(
-                [&] {
-                    if (build() >= 0)
-                        CompileTrialFunctions(functions);
-                },
-                need, computeNs);
+            STrialRequest request = buildRequest;
+            request.functions = TrialRequestFunctions(functions);
+            const ETrialEnd end = RunTrial(request, computeNs);
             tried = end == ETrialEnd::Clean;
             if (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow)
                 KeepTrialVerdict(key, {tried ? std::string() : std::string("not clean"), computeNs});
         }
     }
     int built = -1;
-    const bool ran = (!pending || tried || TrialCompile(builtSeen, [&build] { build(); }, need, section.c_str(), 1))
+    const bool ran = (!pending || tried || TrialCompile(builtSeen, buildRequest, section.c_str(), 1))
                      && CompileHere([&build, &built] { built = build(); }, need);
     // A new module: what a compile sees changed.
     ++m_generation;
@@ -775,17 +780,16 @@ std::vector<CASEngine::STrialFunction> CASEngine::TrialFunctions(const std::vect
     return functions;
 }
 
-void CASEngine::CompileTrialFunctions(const std::vector<STrialFunction>& functions)
+std::vector<TrialProtocol::SFunction> CASEngine::TrialRequestFunctions(const std::vector<STrialFunction>& functions)
 {
     // Compiles that add nothing to the module: each sees what it will see
     // alone, with no more stack than the least any compile of one has here.
-    RunWithStackLeft(TrialStackBottom(), GetCompileStackNeed(SScriptTextShape()) + kCompileStackMargin / 2, [&] {
-        for (const STrialFunction& function : functions) {
-            asIScriptFunction* compiled = nullptr;
-            m_module->CompileFunction(function.section.c_str(), function.code.c_str(), function.line - 1, 0,
-                                      &compiled);
-        }
-    });
+    std::vector<TrialProtocol::SFunction> sent;
+    sent.reserve(functions.size());
+    for (const STrialFunction& function : functions)
+        sent.push_back({function.section, function.code, function.line,
+                        GetCompileStackNeed(SScriptTextShape()) + kCompileStackMargin / 2});
+    return sent;
 }
 
 std::string CASEngine::FunctionKey(const std::string& section, const std::string& code, int line) const
@@ -795,7 +799,7 @@ std::string CASEngine::FunctionKey(const std::string& section, const std::string
 
 void CASEngine::KeepCleanVerdicts(const std::vector<STrialFunction>& functions, int64_t computeNs)
 {
-    // The child's time was theirs together: each is given all of it.
+    // The helper's time was theirs together: each is given all of it.
     for (const STrialFunction& function : functions)
         KeepTrialVerdict(FunctionKey(function.section, function.code, function.line), {std::string(), computeNs});
 }
@@ -805,12 +809,13 @@ void CASEngine::TryScripts(const std::vector<SScriptText>& scripts)
     const CScriptExecutionLock::CHold hold(m_execution.get());
     if (scripts.size() < 2 || !m_context || !EnsureModule())
         return;
-    // One child for them all: a clean end is each one's verdict. Any other
+    // One request for them all: a clean end is each one's verdict. Any other
     // end tells nothing: each is then tried on its own.
     const std::vector<STrialFunction> functions = TrialFunctions(scripts);
     int64_t computeNs = 0;
-    if (RunTrial([&] { CompileTrialFunctions(functions); }, GetCompileStackNeed(SScriptTextShape()), computeNs)
-        == ETrialEnd::Clean)
+    STrialRequest request = NewTrialRequest();
+    request.functions = TrialRequestFunctions(functions);
+    if (RunTrial(request, computeNs) == ETrialEnd::Clean)
         KeepCleanVerdicts(functions, computeNs);
 }
 
@@ -857,7 +862,9 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     asIScriptFunction* function = nullptr;
     int compiled = -1;
     const auto compile = [&] { compiled = m_module->CompileFunction(section, code.c_str(), lineNumber - 1, 0, &function); };
-    if (!TrialCompile(FunctionKey(section, code, lineNumber), compile, need, section, lineNumber)
+    STrialRequest request = NewTrialRequest();
+    request.functions.push_back({section, code, lineNumber, need + kCompileStackMargin / 2});
+    if (!TrialCompile(FunctionKey(section, code, lineNumber), request, section, lineNumber)
         || !CompileHere(compile, need))
         return nullptr;
     return compiled < 0 ? nullptr : function;

@@ -1,42 +1,43 @@
 #include "script/engine/ScriptCompileTrial.h"
 
+#include "appengine/access/ContentBudgets.h"
 #include "script/engine/ScriptTextShape.h"
 
 #include <angelscript.h>
+#include <angelscript/scripthelper.h>
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <string_view>
 #include <unordered_map>
+
+extern char** environ; // NOLINT: the process's, passed on to the helper
 
 namespace Velk::AngelScriptEngine {
 
 using namespace AngelScript;
+namespace Protocol = TrialProtocol;
 
 namespace {
-
-// The process's mapped size now (bytes), or 0.
-size_t MappedBytes()
-{
-    FILE* file = std::fopen("/proc/self/statm", "re");
-    if (!file)
-        return 0;
-    unsigned long long pages = 0;
-    const int read = std::fscanf(file, "%llu", &pages);
-    std::fclose(file);
-    return read == 1 ? size_t(pages) * size_t(sysconf(_SC_PAGESIZE)) : 0;
-}
 
 int64_t Now()
 {
@@ -45,8 +46,8 @@ int64_t Now()
     return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// The child's processor time so far, or -1.
-int64_t ChildProcessorTime(pid_t pid)
+// A process's processor time so far, or -1 (any process of this user).
+int64_t ProcessorTime(pid_t pid)
 {
     clockid_t clock {};
     timespec used {};
@@ -55,60 +56,41 @@ int64_t ChildProcessorTime(pid_t pid)
     return int64_t(used.tv_sec) * 1000000000 + used.tv_nsec;
 }
 
-// Whether the process sleeps (waits for something other than a processor).
+// Whether every thread of the process sleeps or is stopped (waits for
+// something other than a processor): a compile that runs, or waits for a
+// processor, has one that does not.
 bool IsAsleep(pid_t pid)
 {
     char path[64];
-    std::snprintf(path, sizeof(path), "/proc/%d/stat", int(pid));
-    FILE* file = std::fopen(path, "re");
-    if (!file)
+    std::snprintf(path, sizeof(path), "/proc/%d/task", int(pid));
+    DIR* tasks = opendir(path);
+    if (!tasks)
         return false;
-    char line[512];
-    const size_t read = std::fread(line, 1, sizeof(line) - 1, file);
-    std::fclose(file);
-    line[read] = 0;
-    // "pid (name) S ...": the name may hold anything but ends at the last ')'.
-    const char* end = std::strrchr(line, ')');
-    return end && end[1] == ' ' && (end[2] == 'S' || end[2] == 'T' || end[2] == 't');
-}
-
-// A fault in the child ends it at once (a sanitizer's handler would first
-// symbolize its report, for seconds).
-void EndOnFault(int signal)
-{
-    _exit(128 + signal);
-}
-
-[[gnu::noinline]] void RunWork(const std::function<void()>& work)
-{
-    work();
-}
-
-} // namespace
-
-[[gnu::noinline]] void RunWithStackLeft(uintptr_t bottom, size_t stackLeft, const std::function<void()>& work)
-{
-    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (bottom == 0 || stackLeft == 0 || here <= bottom || here - bottom <= stackLeft) {
-        RunWork(work);
-        return;
+    bool asleep = true;
+    int seen = 0;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        char statPath[320];
+        std::snprintf(statPath, sizeof(statPath), "/proc/%d/task/%s/stat", int(pid), task->d_name);
+        FILE* file = std::fopen(statPath, "re");
+        if (!file)
+            continue;
+        char line[512];
+        const size_t read = std::fread(line, 1, sizeof(line) - 1, file);
+        std::fclose(file);
+        line[read] = 0;
+        // "tid (name) S ...": the name may hold anything but ends at the last ')'.
+        const char* end = std::strrchr(line, ')');
+        ++seen;
+        if (!end || end[1] != ' ' || (end[2] != 'S' && end[2] != 'T' && end[2] != 't')) {
+            asleep = false;
+            break;
+        }
     }
-    void* pad = __builtin_alloca(here - bottom - stackLeft);
-    asm volatile("" : : "r"(pad) : "memory");
-    RunWork(work);
-    asm volatile("" : : "r"(pad) : "memory");
+    closedir(tasks);
+    return asleep && seen > 0;
 }
-
-namespace {
-
-void SetLimit(int resource, rlim_t soft, rlim_t hard)
-{
-    rlimit limit {soft, hard};
-    setrlimit(resource, &limit);
-}
-
-// The forking thread's stack, as the child finds it.
-thread_local uintptr_t t_stackBottom = 0;
 
 // Bytes of keys and texts kept at most (then all go).
 constexpr size_t kMaxKeptBytes = size_t(16) << 20;
@@ -119,8 +101,12 @@ struct SKept
     std::unordered_map<std::string, STrialVerdict> verdicts;
     size_t verdictBytes = 0;
     std::unordered_map<std::string, uint64_t> texts;
+    // The same texts by number (the keys above: nodes do not move).
+    std::unordered_map<uint64_t, const std::string*> numbers;
     size_t textBytes = 0;
     uint64_t nextText = 1;
+    std::map<uint64_t, std::shared_ptr<const std::string>> configs;
+    size_t configBytes = 0;
 };
 
 SKept& Kept()
@@ -164,17 +150,51 @@ uint64_t InternTrialText(const std::string& text)
         return found->second;
     if (kept.textBytes + text.size() > kMaxKeptBytes) {
         kept.texts.clear();
+        kept.numbers.clear();
         kept.textBytes = 0;
     }
     kept.textBytes += text.size();
     const uint64_t number = kept.nextText++;
-    kept.texts.emplace(text, number);
+    const auto added = kept.texts.emplace(text, number).first;
+    kept.numbers.emplace(number, &added->first);
     return number;
 }
 
-uintptr_t TrialStackBottom()
+bool FindInternedText(uint64_t number, std::string& text)
 {
-    return t_stackBottom;
+    SKept& kept = Kept();
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    const auto found = kept.numbers.find(number);
+    if (found == kept.numbers.end())
+        return false;
+    text = *found->second;
+    return true;
+}
+
+std::shared_ptr<const std::string> WrittenConfig(asIScriptEngine* engine, uint64_t number)
+{
+    SKept& kept = Kept();
+    {
+        const std::lock_guard<std::mutex> guard(kept.lock);
+        const auto found = kept.configs.find(number);
+        if (found != kept.configs.end())
+            return found->second;
+    }
+    // The writer moves the engine's default namespace (and puts back only
+    // the properties it changed).
+    const std::string space = engine->GetDefaultNamespace() ? engine->GetDefaultNamespace() : "";
+    std::ostringstream stream;
+    WriteConfigToStream(engine, stream);
+    engine->SetDefaultNamespace(space.c_str());
+    auto config = std::make_shared<const std::string>(stream.str());
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    if (kept.configBytes + config->size() > kMaxKeptBytes) {
+        kept.configs.clear();
+        kept.configBytes = 0;
+    }
+    kept.configBytes += config->size();
+    kept.configs.insert_or_assign(number, config);
+    return config;
 }
 
 std::mutex& CompileMutex()
@@ -183,129 +203,482 @@ std::mutex& CompileMutex()
     return mutex;
 }
 
-CCompileTrial::~CCompileTrial()
+// The helpers
+
+namespace {
+
+int OpenPidFd(pid_t pid)
 {
-    if (m_pid <= 0)
-        return;
-    kill(m_pid, SIGKILL);
-    int status = 0;
-    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-    }
+#ifdef SYS_pidfd_open
+    return int(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
 }
 
-bool CCompileTrial::Start(const std::function<void()>& work, size_t stackLeft)
+struct SHelper
 {
-    // Everything the child needs is made before the copy.
-    const size_t mapped = MappedBytes();
-    const uintptr_t bottom = StackBottom();
-    t_stackBottom = bottom;
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const unsigned wallSeconds = unsigned(kTrialWallNs / 1000000000) + 2;
-    const rlim_t processorSeconds = rlim_t(kTrialProcessorNs / 1000000000) + 1;
-    m_pid = fork();
-    if (m_pid == 0) {
-        // What a crash or a sanitizer says goes nowhere; no core file.
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
-        SetLimit(RLIMIT_CORE, 0, 0);
-        SetLimit(RLIMIT_CPU, processorSeconds, processorSeconds + 1);
-        if (mapped > 0)
-            SetLimit(RLIMIT_AS, rlim_t(mapped + kTrialMemoryMargin), rlim_t(mapped + kTrialMemoryMargin));
-        // The child ends by itself should this process die first.
-        signal(SIGALRM, SIG_DFL);
-        signal(SIGXCPU, SIG_DFL);
-        for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
-            struct sigaction action {};
-            action.sa_handler = &EndOnFault;
-            action.sa_flags = SA_ONSTACK;
-            sigaction(fault, &action, nullptr);
-        }
+    // Read by TrialHelperIds while the thread that has the helper starts it.
+    std::atomic<pid_t> pid {-1};
+    // The process by a handle that a reused id cannot fool.
+    int handle = -1;
+    int socket = -1;
+    bool busy = false;
+    // What it holds: configured engines, and the module each built last.
+    std::map<uint64_t, uint64_t> engines;
+
+    bool IsRunning() const { return socket >= 0; }
+
+    void Kill()
+    {
+#ifdef SYS_pidfd_send_signal
+        if (handle >= 0 && syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) == 0)
+            return;
+#endif
+        if (handle < 0 && pid > 0)
+            kill(pid, SIGKILL);
+    }
+
+    // Closes the socket; the process is reaped later (its end may take a
+    // while after a kill, and the caller waits for nothing).
+    void Close()
+    {
+        if (socket >= 0)
+            close(socket);
+        socket = -1;
+        if (handle >= 0)
+            Reap(handle);
+        handle = -1;
+        pid = -1;
+        engines.clear();
+    }
+
+    // Reaps ended helpers, if they are still ours to reap (a host that ignores
+    // SIGCHLD, or reaps every child itself, has reaped them): by handle
+    // (P_PIDFD), so that no other child's end is ever taken. A handle that is
+    // given is kept until its process has ended.
+    static void Reap(int given = -1)
+    {
+        static std::mutex lock;
+        static std::vector<int>* ending = new std::vector<int>;
+        const std::lock_guard<std::mutex> guard(lock);
+        if (given >= 0)
+            ending->push_back(given);
+        ending->erase(std::remove_if(ending->begin(), ending->end(),
+                                     [](int handle) {
+                                         siginfo_t info {};
+                                         if (waitid(idtype_t(3), id_t(handle), &info, WEXITED | WNOHANG) == 0
+                                             && info.si_pid == 0)
+                                             return false;
+                                         close(handle);
+                                         return true;
+                                     }),
+                      ending->end());
+    }
+
+    bool Start()
+    {
+        Reap();
+        const std::string path = TrialHelperPath();
+        int pair[2];
+        if (path.empty() || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+        // Its socket as descriptor 3, nothing else of this process's.
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pair[1], Protocol::kHelperSocket);
+        posix_spawn_file_actions_addclosefrom_np(&actions, Protocol::kHelperSocket + 1);
+        // Signals as a new program's: none blocked, none ignored.
         sigset_t none;
+        sigset_t all;
         sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        alarm(wallSeconds);
-        try {
-            RunWithStackLeft(bottom, stackLeft, work);
-        } catch (...) {
-            _exit(3);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        char* arguments[] = {const_cast<char*>(Protocol::kHelperName), nullptr};
+        // A sanitizer's report in the helper ends it at once, unsymbolized
+        // (symbolizing takes seconds of its processor time), and its end
+        // checks for no leaks: the report goes nowhere anyway.
+        std::vector<std::string> settings;
+        bool asan = false;
+        bool ubsan = false;
+        for (char** entry = environ; entry && *entry; ++entry) {
+            std::string setting = *entry;
+            if (setting.rfind("ASAN_OPTIONS=", 0) == 0) {
+                setting += ":symbolize=0:detect_leaks=0";
+                asan = true;
+            } else if (setting.rfind("UBSAN_OPTIONS=", 0) == 0) {
+                setting += ":symbolize=0";
+                ubsan = true;
+            }
+            settings.push_back(std::move(setting));
         }
-        _exit(0);
+        if (!asan)
+            settings.emplace_back("ASAN_OPTIONS=symbolize=0:detect_leaks=0");
+        if (!ubsan)
+            settings.emplace_back("UBSAN_OPTIONS=symbolize=0");
+        std::vector<char*> environment;
+        for (std::string& setting : settings)
+            environment.push_back(setting.data());
+        environment.push_back(nullptr);
+        pid_t made = -1;
+        const int spawned = posix_spawn(&made, path.c_str(), &actions, &attributes, arguments, environment.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        close(pair[1]);
+        if (spawned != 0) {
+            close(pair[0]);
+            return false;
+        }
+        pid = made;
+        handle = OpenPidFd(made);
+        socket = pair[0];
+        fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
+        return true;
     }
-    if (quiet >= 0)
-        close(quiet);
-    return m_pid > 0;
+};
+
+struct SPool
+{
+    std::mutex lock;
+    std::condition_variable freed;
+    std::vector<std::unique_ptr<SHelper>> helpers;
+};
+
+SPool& Pool()
+{
+    // Never freed: the helpers end when their sockets close with the process.
+    static SPool* pool = new SPool;
+    return *pool;
 }
 
-ETrialEnd CCompileTrial::Wait(const std::function<bool()>& stop, int64_t& processorNs, int64_t* userNs)
+// A helper of the pool for the calling thread, or null once stop turns true.
+SHelper* TakeHelper(const std::function<bool()>& stop)
+{
+    SPool& pool = Pool();
+    std::unique_lock<std::mutex> guard(pool.lock);
+    for (;;) {
+        SHelper* idle = nullptr;
+        for (const auto& helper : pool.helpers) {
+            if (!helper->busy && (!idle || (!idle->IsRunning() && helper->IsRunning())))
+                idle = helper.get();
+        }
+        if (!idle && pool.helpers.size() < kMaxTrialHelpers)
+            idle = pool.helpers.emplace_back(std::make_unique<SHelper>()).get();
+        if (idle) {
+            idle->busy = true;
+            return idle;
+        }
+        if (stop && stop())
+            return nullptr;
+        pool.freed.wait_for(guard, std::chrono::milliseconds(5));
+    }
+}
+
+void GiveBack(SHelper* helper)
+{
+    SPool& pool = Pool();
+    {
+        const std::lock_guard<std::mutex> guard(pool.lock);
+        helper->busy = false;
+    }
+    pool.freed.notify_one();
+}
+
+enum class EWatch
+{
+    Ready,
+    // The helper's socket closed: it ended.
+    Ended,
+    Stopped,
+    TooSlow,
+    Stuck,
+};
+
+// Watches a helper's request until its socket is ready for events, killing
+// the helper past the bounds.
+class CWatch
+{
+public:
+    CWatch(SHelper& helper, const std::function<bool()>& stop)
+        : m_helper(helper)
+        , m_stop(stop)
+        , m_start(Now())
+        , m_processorAtStart(std::max<int64_t>(0, ProcessorTime(helper.pid)))
+        , m_progress(m_processorAtStart)
+        , m_progressAt(m_start)
+    {
+    }
+
+    EWatch Wait(short events)
+    {
+        for (;;) {
+            pollfd wait {m_helper.socket, events, 0};
+            const int ready = poll(&wait, 1, 5);
+            if (ready > 0) {
+                if (wait.revents & events)
+                    return EWatch::Ready;
+                return EWatch::Ended;
+            }
+            if (ready < 0 && errno != EINTR)
+                return EWatch::Ended;
+            const EWatch bound = Bounds();
+            if (bound != EWatch::Ready) {
+                m_helper.Kill();
+                return bound;
+            }
+        }
+    }
+
+    // The helper's processor time in this request, as last seen.
+    int64_t Used() const { return m_progress - m_processorAtStart; }
+
+private:
+    EWatch Bounds()
+    {
+        const int64_t now = Now();
+        const int64_t used = ProcessorTime(m_helper.pid);
+        if (used > m_progress) {
+            m_progress = used;
+            m_progressAt = now;
+        }
+        if (m_stop && m_stop())
+            return EWatch::Stopped;
+        // The helper bounds its own time; past the bound by far it is not
+        // counting (a helper that fails to end itself).
+        if (Used() > 2 * kTrialProcessorNs)
+            return EWatch::TooSlow;
+        // A compile never sleeps: asleep with nothing gained, the helper was
+        // stopped from outside.
+        if (now - m_progressAt > kTrialAsleepNs && IsAsleep(m_helper.pid))
+            return EWatch::Stuck;
+        // Past the wall bound with little processor time, the machine gave
+        // the helper no time to finish: that says nothing of the text.
+        if (now - m_start > kTrialWallNs)
+            return Used() > kTrialProcessorNs / 2 ? EWatch::TooSlow : EWatch::Stuck;
+        return EWatch::Ready;
+    }
+
+    SHelper& m_helper;
+    const std::function<bool()>& m_stop;
+    const int64_t m_start;
+    const int64_t m_processorAtStart;
+    int64_t m_progress;
+    int64_t m_progressAt;
+};
+
+ETrialEnd EndOfWatch(EWatch watch)
+{
+    switch (watch) {
+    case EWatch::Stopped:
+        return ETrialEnd::Stopped;
+    case EWatch::TooSlow:
+        return ETrialEnd::TooSlow;
+    default:
+        // Ended with no word: killed from outside, or it could not tell.
+        return ETrialEnd::Stuck;
+    }
+}
+
+ETrialEnd Exchange(SHelper& helper, const std::string& frame, const std::function<bool()>& stop,
+                   Protocol::SReply& reply, int64_t& used)
+{
+    CWatch watch(helper, stop);
+    size_t sent = 0;
+    while (sent < frame.size()) {
+        const EWatch ready = watch.Wait(POLLOUT);
+        if (ready != EWatch::Ready) {
+            used = watch.Used();
+            return EndOfWatch(ready);
+        }
+        const ssize_t written = send(helper.socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (written < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (written <= 0) {
+            used = watch.Used();
+            return ETrialEnd::Stuck;
+        }
+        sent += size_t(written);
+    }
+    std::string received;
+    size_t need = 4;
+    for (;;) {
+        while (received.size() < need) {
+            const EWatch ready = watch.Wait(POLLIN);
+            if (ready != EWatch::Ready) {
+                used = watch.Used();
+                return EndOfWatch(ready);
+            }
+            char buffer[4096];
+            const ssize_t got = recv(helper.socket, buffer, std::min(sizeof(buffer), need - received.size()), 0);
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (got <= 0) {
+                used = watch.Used();
+                return ETrialEnd::Stuck;
+            }
+            received.append(buffer, size_t(got));
+        }
+        if (need > 4)
+            break;
+        const auto* head = reinterpret_cast<const unsigned char*>(received.data());
+        const uint32_t size = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
+                              uint32_t(head[3]) << 24;
+        if (size > Protocol::kMaxReplyMessages + 64) {
+            used = watch.Used();
+            return ETrialEnd::Stuck;
+        }
+        need = 4 + size;
+    }
+    used = watch.Used();
+    if (!Protocol::DecodeReply(std::string_view(received).substr(4), reply))
+        return ETrialEnd::Stuck;
+    switch (reply.end) {
+    case Protocol::EReply::Finished:
+        return ETrialEnd::Clean;
+    case Protocol::EReply::Crashed:
+    case Protocol::EReply::OutOfMemory:
+        return ETrialEnd::Crashed;
+    case Protocol::EReply::TooSlow:
+        return ETrialEnd::TooSlow;
+    case Protocol::EReply::Unusable:
+        break;
+    }
+    return ETrialEnd::NotRun;
+}
+
+} // namespace
+
+std::string TrialHelperPath()
+{
+    if (const char* path = std::getenv("VELK_SCRIPT_CHECK"); path && *path)
+        return path;
+    // Beside this library, wherever it was loaded from.
+    Dl_info info {};
+    if (dladdr(reinterpret_cast<const void*>(&TrialHelperPath), &info) == 0 || !info.dli_fname)
+        return std::string();
+    std::string library = info.dli_fname;
+    const size_t slash = library.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : library.substr(0, slash)) + '/' + Protocol::kHelperName;
+}
+
+std::vector<pid_t> TrialHelperIds()
+{
+    SPool& pool = Pool();
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    std::vector<pid_t> ids;
+    for (const auto& helper : pool.helpers) {
+        if (helper->pid > 0)
+            ids.push_back(helper->pid);
+    }
+    return ids;
+}
+
+ETrialEnd RunTrialRequest(const STrialRequest& request, const std::function<bool()>& stop, int64_t& processorNs,
+                          int64_t& userNs, std::string* messages)
 {
     processorNs = 0;
-    if (userNs)
-        *userNs = 0;
-    if (m_pid <= 0)
+    userNs = 0;
+    SHelper* helper = TakeHelper(stop);
+    if (!helper)
+        return ETrialEnd::Stopped;
+    struct SGiveBack
+    {
+        SHelper* helper;
+        ~SGiveBack() { GiveBack(helper); }
+    } giveBack {helper};
+    if (!helper->IsRunning() && !helper->Start())
         return ETrialEnd::NotRun;
-    const pid_t pid = m_pid;
-    const int handle = int(syscall(SYS_pidfd_open, pid, 0));
-    const int64_t start = Now();
-    // The child's processor time when last seen grown, and when.
-    int64_t progress = -1;
-    int64_t progressAt = start;
-    ETrialEnd killed = ETrialEnd::Clean;
-    for (;;) {
-        int status = 0;
-        rusage usage {};
-        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
-        if (ended == pid) {
-            m_pid = -1;
-            if (handle >= 0)
-                close(handle);
-            processorNs = (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000000
-                          + (int64_t(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) * 1000;
-            if (userNs)
-                *userNs = int64_t(usage.ru_utime.tv_sec) * 1000000000 + int64_t(usage.ru_utime.tv_usec) * 1000;
-            if (killed != ETrialEnd::Clean)
-                return killed;
-            if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
-                return ETrialEnd::TooSlow;
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ETrialEnd::Clean : ETrialEnd::Crashed;
+    Protocol::SRequest sent;
+    sent.engine = request.engine;
+    sent.module = request.module;
+    sent.build = request.build;
+    sent.buildStackLeft = request.buildStackLeft;
+    sent.functions = request.functions;
+    Protocol::SReply reply;
+    int64_t used = 0;
+    ETrialEnd end = ETrialEnd::NotRun;
+    // What the helper holds is not sent again; should it have let it go (it
+    // keeps a few engines), the request goes again with all it needs.
+    for (int round = 0; round < 2; ++round) {
+        const bool all = round > 0;
+        const auto known = all ? helper->engines.end() : helper->engines.find(request.engine);
+        if (known == helper->engines.end() && request.config)
+            sent.config = *request.config;
+        if (request.module != 0
+            && (request.build || known == helper->engines.end() || known->second != request.module)) {
+            if (!FindInternedText(request.module, sent.moduleText))
+                return ETrialEnd::NotRun;
+            sent.moduleSent = true;
         }
-        if (ended < 0 && errno != EINTR) {
-            m_pid = -1;
-            if (handle >= 0)
-                close(handle);
-            return ETrialEnd::Crashed;
-        }
-        if (killed == ETrialEnd::Clean) {
-            const int64_t now = Now();
-            const int64_t used = ChildProcessorTime(pid);
-            if (used > progress) {
-                progress = used;
-                progressAt = now;
-            }
-            if (stop && stop())
-                killed = ETrialEnd::Stopped;
-            else if (used > kTrialProcessorNs)
-                killed = ETrialEnd::TooSlow;
-            // A compile never sleeps: asleep with nothing gained, the child
-            // waits for a lock no thread of its own will let go.
-            else if (now - progressAt > kTrialAsleepNs && IsAsleep(pid))
-                killed = ETrialEnd::Stuck;
-            // Past the wall bound with little processor time, the machine
-            // gave the child no time to finish: that says nothing of the text.
-            else if (now - start > kTrialWallNs)
-                killed = used > kTrialProcessorNs / 2 ? ETrialEnd::TooSlow : ETrialEnd::Stuck;
-            if (killed != ETrialEnd::Clean)
-                kill(pid, SIGKILL);
-        }
-        // Woken by the child's end; the limits are looked at every few ms.
-        if (handle >= 0) {
-            pollfd wait {handle, POLLIN, 0};
-            poll(&wait, 1, 5);
-        } else {
-            usleep(1000);
-        }
+        reply = Protocol::SReply();
+        end = Exchange(*helper, Protocol::EncodeRequest(sent), stop, reply, used);
+        if (end != ETrialEnd::NotRun || all || (sent.moduleSent == (request.module != 0) && !sent.config.empty()))
+            break;
     }
+    if (end == ETrialEnd::Clean || end == ETrialEnd::NotRun) {
+        processorNs = reply.processorNs;
+        userNs = reply.userNs;
+        if (messages)
+            *messages = reply.messages;
+    } else if (end == ETrialEnd::Crashed || (end == ETrialEnd::TooSlow && reply.processorNs > 0)) {
+        processorNs = reply.processorNs;
+        userNs = reply.userNs;
+    } else {
+        processorNs = used;
+        userNs = used;
+    }
+    if (end == ETrialEnd::Clean) {
+        helper->engines[request.engine] = request.module;
+    } else if (end == ETrialEnd::NotRun) {
+        // It could not use the request: what it holds of that engine is
+        // sent again next time.
+        helper->engines.erase(request.engine);
+    } else {
+        // A helper that said nothing, or ended itself, goes; the next trial
+        // starts another.
+        helper->Kill();
+        helper->Close();
+    }
+    return end;
+}
+
+bool TakeTrialTurn(const std::shared_ptr<const void>& window, int64_t nowNs)
+{
+    if (!window)
+        return true;
+    struct STurns
+    {
+        std::weak_ptr<const void> window;
+        int64_t secondStart;
+        int count;
+    };
+    static std::mutex lock;
+    static std::vector<STurns>* windows = new std::vector<STurns>;
+    const std::lock_guard<std::mutex> guard(lock);
+    windows->erase(std::remove_if(windows->begin(), windows->end(), [](const STurns& t) { return t.window.expired(); }),
+                   windows->end());
+    auto found = std::find_if(windows->begin(), windows->end(),
+                              [&window](const STurns& t) { return t.window.lock() == window; });
+    if (found == windows->end()) {
+        windows->push_back({window, nowNs, 0});
+        found = windows->end() - 1;
+    }
+    if (nowNs - found->secondStart >= int64_t(1000000000)) {
+        found->secondStart = nowNs;
+        found->count = 0;
+    }
+    if (found->count >= Velk::AppEngine::ContentBudgets::kMaxScriptTrialsPerSecond)
+        return false;
+    ++found->count;
+    return true;
 }
 
 namespace {

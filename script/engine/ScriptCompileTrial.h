@@ -1,12 +1,16 @@
 #pragma once
 
+#include "script/engine/ScriptTrialProtocol.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace AngelScript {
 class asIScriptEngine;
@@ -14,79 +18,88 @@ class asIScriptEngine;
 
 // The script library was not written for hostile text: some texts end the
 // process in its compile (a message formatted past its buffer, an assertion)
-// or take it minutes. Content's text is compiled first in a short-lived child
-// process, a copy of this one taken under the engine's locks, with limits on
-// processor time, wall time and memory; this process compiles it only when
-// the child ended cleanly. The compile is deterministic: the same engine
-// state, the same text and the same stack give the same end.
+// or take it minutes. Content's text is compiled first by a helper process
+// (tools/velk-script-check), started without a copy of this one (spawned,
+// once, beside the script library) with limits on processor time, wall time
+// and memory; it compiles against the engine's written configuration and the
+// module's sections, as the compile here will see them, and tells how each
+// compile ended through its socket, never through its exit status (a host
+// may ignore SIGCHLD or reap every child in its handler). This process
+// compiles a text only when the helper finished it. The compile is
+// deterministic: the same declarations, the same text and the same stack
+// give the same end.
 namespace Velk::AngelScriptEngine {
 
-// Processor time a trial compile may take (the child is killed beyond it).
+// Processor time a trial compile may take (the helper ends itself beyond it).
 constexpr int64_t kTrialProcessorNs = int64_t(1000) * 1000 * 1000;
-// Wall time: a child that waits (a lock another thread held at the copy) or a
-// machine with every core busy.
+// Wall time: a machine with every core busy, or a helper stopped from outside.
 constexpr int64_t kTrialWallNs = int64_t(10) * 1000 * 1000 * 1000;
-// Memory the child may map beyond what the process had.
+// Memory the helper may map beyond what it has once started.
 constexpr size_t kTrialMemoryMargin = size_t(1) << 30;
-// Tries of one text whose child did not finish for a reason of this process.
+// Tries of one text whose helper did not finish for a reason that is not the
+// text's (killed from outside, given too little processor time).
 constexpr int kTrialAttempts = 3;
 // The compile's own processor time (measured in its trial) above which a
 // script thread may not run it: the window's thread waits for it meanwhile.
 constexpr int64_t kMaxScriptThreadCompileNs = int64_t(150) * 1000 * 1000;
-// A child asleep this long with no processor time gained waits for a lock
-// that a thread of this process held at the copy (the copy has no such
-// thread to let it go): it will not finish.
+// A helper asleep this long with no processor time gained in a request is
+// stopped from outside (a compile never sleeps): no verdict, try again.
 constexpr int64_t kTrialAsleepNs = int64_t(300) * 1000 * 1000;
+// Helpers at most: trials of other threads run side by side, each in one.
+constexpr size_t kMaxTrialHelpers = 4;
 
 enum class ETrialEnd
 {
+    // The helper compiled it to the end.
     Clean,
-    // Ended by a signal, an assertion, a sanitizer's report or out of memory.
+    // The text ended the helper: a signal, an assertion, a sanitizer's
+    // report, memory beyond its limit.
     Crashed,
     TooSlow,
-    // The child did not finish its work for a reason of this process, not
-    // of the text (asleep on a lock held at the copy, or given too little
-    // processor time in the wall bound): no verdict, try again.
+    // The helper did not finish for a reason that is not the text's (killed
+    // from outside, stopped, given too little processor time): no verdict,
+    // try again.
     Stuck,
-    // The engine is ending: the child was killed.
+    // The engine is ending: the trial was given up.
     Stopped,
-    // No child could be started.
+    // No helper could be started, or it could not read the configuration.
     NotRun,
 };
 
-// One child process running one compile. Start from the thread whose stack
-// the compile needs (the child has only a copy of that thread); wait from
-// any thread.
-class CCompileTrial
+// One trial: the compiles a helper runs, with what they see.
+struct STrialRequest
 {
-public:
-    CCompileTrial() = default;
-    CCompileTrial(const CCompileTrial&) = delete;
-    CCompileTrial& operator=(const CCompileTrial&) = delete;
-    // Kills and reaps a child still running.
-    ~CCompileTrial();
-
-    // Forks. The child silences its output, sets its limits, runs work and
-    // leaves with _exit: it starts no thread, takes no lock another thread may
-    // hold, and writes to no descriptor it inherited. False when no child
-    // could be made. stackLeft (0: all there is): the child runs work with at
-    // most that much of this thread's stack left.
-    bool Start(const std::function<void()>& work, size_t stackLeft = 0);
-    // Waits for the child's end, killing it past the limits or once stop
-    // turns true. processorNs: the child's processor time; userNs: the part
-    // of it spent in the compile's own code (no page copies, no kernel).
-    ETrialEnd Wait(const std::function<bool()>& stop, int64_t& processorNs, int64_t* userNs = nullptr);
-
-private:
-    pid_t m_pid = -1;
+    // The engine's declarations (EngineSeen) and their written form.
+    uint64_t engine = 0;
+    std::shared_ptr<const std::string> config;
+    // The module: the number (InternTrialText) of the builder's record of
+    // its sections, 0 for an empty one; build: the trial is of the build.
+    uint64_t module = 0;
+    bool build = false;
+    size_t buildStackLeft = 0;
+    std::vector<TrialProtocol::SFunction> functions;
 };
 
-// Runs work below a pad that leaves at most stackLeft bytes of the calling
-// thread's stack, whose lowest address is bottom (StackBottom(), found
-// before a copy: in the child it may not be asked). 0 for either: no pad.
-void RunWithStackLeft(uintptr_t bottom, size_t stackLeft, const std::function<void()>& work);
-// In a trial's child: the lowest address of the stack it runs on.
-uintptr_t TrialStackBottom();
+// Runs the request in a helper, waiting for its end (any thread), giving up
+// once stop turns true. processorNs: the helper's processor time for it;
+// userNs: the part of it in the compile's own code. messages: the library's
+// errors in the helper (for a log; the compile here tells its own).
+ETrialEnd RunTrialRequest(const STrialRequest& request, const std::function<bool()>& stop, int64_t& processorNs,
+                          int64_t& userNs, std::string* messages = nullptr);
+
+// The engine's configuration as the library's add-on writes it (engine
+// properties, types, functions, properties; the namespace left as found),
+// kept by number for the process.
+std::shared_ptr<const std::string> WrittenConfig(AngelScript::asIScriptEngine* engine, uint64_t number);
+
+// The helper's file: beside the script library, or VELK_SCRIPT_CHECK.
+std::string TrialHelperPath();
+// The process ids of the running helpers (tests kill them from outside).
+std::vector<pid_t> TrialHelperIds();
+
+// Whether a window (its authority; null: none) may try one more new text
+// this second (kMaxScriptTrialsPerSecond); nowNs: a monotonic clock.
+bool TakeTrialTurn(const std::shared_ptr<const void>& window, int64_t nowNs);
 
 // The builder's "#if WORD ... #endif" pass, done before the text is measured
 // and given to the builder, so that what is measured is what the library
@@ -95,7 +108,7 @@ uintptr_t TrialStackBottom();
 void BlankHiddenCode(AngelScript::asIScriptEngine* engine, std::string& text);
 
 // What a trial said of a text: an empty reason when this process may
-// compile it; computeNs: what the compile's own code took in the child.
+// compile it; computeNs: what the compile's own code took in the helper.
 struct STrialVerdict
 {
     std::string reason;
@@ -109,9 +122,10 @@ void KeepTrialVerdict(std::string key, const STrialVerdict& verdict);
 // A number that stands for a text in such keys: the same text, the same
 // number, as long as it is kept (a number is never given to another text).
 uint64_t InternTrialText(const std::string& text);
+// The text of such a number while it is kept, else false.
+bool FindInternedText(uint64_t number, std::string& text);
 
-// Serialises the process's compiles of every engine with the copies trials
-// take: no other thread is inside the library's compile when a child is made.
+// Serialises the process's compiles of every engine.
 std::mutex& CompileMutex();
 
 } // namespace Velk::AngelScriptEngine

@@ -106,9 +106,9 @@ constexpr size_t kMaxTextStack = kCompileThreadStack - (size_t(2) << 20);
 // caller.
 bool HasStackLeft(size_t bytes);
 // A compile runs on the calling thread when its stack has the text's need
-// and this much more left, else on a compile thread; its trial's child has
-// half this margin less (see CCompileTrial::Start), so that the child never
-// has more stack than the compile it answers for.
+// and this much more left, else on a compile thread; its trial in the helper
+// has half this margin less (CASEngine::TrialRequestFunctions), so that the
+// trial never has more stack than the compile it answers for.
 constexpr size_t kCompileStackMargin = size_t(128) << 10;
 // The lowest address of the calling thread's stack, or 0.
 uintptr_t StackBottom();

@@ -10,9 +10,13 @@
 
 #include "core/events/ICommand.h"
 
+#include "appengine/skinwidget/CGUISkinWidget.h"
+#include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInTest.h"
 #include "script/app/CASAppScriptEngine.h"
 #include "script/engine/ScriptCompileTrial.h"
 #include "script/engine/ScriptTextShape.h"
+#include "appengine/access/ContentBudgets.h"
 #include "tests/support/HostProcess.h"
 
 #include <angelscript.h>
@@ -26,6 +30,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ScriptTest;
 using Velk::AngelScriptEngine::CASEngine;
@@ -166,52 +174,131 @@ TEST(ScriptTextContain, HiddenCodeIsBlankedAsTheBuilderDoes)
     EXPECT_EQ(text, "a(\n" + blank(5) + blank(14) + blank(3) + blank(6) + blank(2) + blank(6) + "d #endif \"#if Z\"");
 }
 
-// How a trial's child ends, each told apart: a child that waits for a lock
-// another thread held at the copy (as an allocator's lock may be) is no
-// verdict on the text, and is seen as such well before the wall bound.
-TEST(ScriptCompileTrial, EachEndOfTheChildIsToldApart)
+// The trial helper's test hooks, named only by this process's environment
+// (which the helpers it starts inherit): a text holding kHook + "Fault",
+// "Abort", "Memory" or "Spin" ends its compile as a fault, an assertion,
+// memory running out or a runaway compile would; while kWaitFile exists, the
+// next request takes it away and waits.
+const std::string kHook = "velkTrialHook";
+const std::string kWaitFile = "/tmp/velk-trial-wait-" + std::to_string(getpid());
+const bool kHooksSet = setenv("VELK_SCRIPT_CHECK_TEST", kHook.c_str(), 1) == 0 &&
+                       setenv("VELK_SCRIPT_CHECK_TEST_WAIT", kWaitFile.c_str(), 1) == 0;
+
+using Velk::AngelScriptEngine::ETrialEnd;
+using Velk::AngelScriptEngine::STrialRequest;
+
+// A request for one text against a plain engine's configuration.
+STrialRequest PlainRequest(const std::string& code)
 {
-    using Velk::AngelScriptEngine::CCompileTrial;
-    using Velk::AngelScriptEngine::ETrialEnd;
-    std::mutex held;
-    std::mutex release;
-    release.lock();
-    // Holds "held" across the copies, as a thread of the process would.
-    std::thread holder([&] {
-        const std::lock_guard<std::mutex> hold(held);
-        const std::lock_guard<std::mutex> wait(release);
+    static const std::shared_ptr<const std::string> config = [] {
+        CRecordingLog log;
+        CASEngine engine(&log);
+        EXPECT_TRUE(engine.Init(&log, true, false));
+        return Velk::AngelScriptEngine::WrittenConfig(
+            engine.GetEngine(), Velk::AngelScriptEngine::InternTrialText("plain engine of the trial tests"));
+    }();
+    STrialRequest request;
+    request.engine = Velk::AngelScriptEngine::InternTrialText(*config);
+    request.config = config;
+    request.functions.push_back({"trial", "void _LocalScript_() {\n" + code + "\n;}", 1, 0});
+    return request;
+}
+
+// Kills every running helper from outside, as a user or a supervisor may.
+void KillHelpers()
+{
+    for (const pid_t helper : Velk::AngelScriptEngine::TrialHelperIds())
+        kill(helper, SIGKILL);
+}
+
+// Runs work while a thread kills the helper once the request under way has
+// taken the wait file (it is then in the helper's hands, asleep).
+void KillHelperDuringRequest(const std::function<void()>& work)
+{
+    std::ofstream(kWaitFile) << "wait";
+    std::thread killer([] {
+        const auto start = Clock::now();
+        while (access(kWaitFile.c_str(), F_OK) == 0 && SecondsSince(start) < 20)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        KillHelpers();
     });
-    while (held.try_lock())
-        held.unlock();
+    work();
+    killer.join();
+    unlink(kWaitFile.c_str());
+}
+
+// How a helper's request ends, each told apart by the helper's own word: the
+// compile's own errors are no fault; a fault, an assertion, memory beyond
+// the helper's limit end it as the text's; a runaway compile ends at its
+// processor time; a stop gives up at once; a helper killed from outside says
+// nothing of the text, and the next request has a helper again.
+TEST(ScriptCompileTrial, EachEndOfTheHelperIsToldApart)
+{
+    ASSERT_TRUE(kHooksSet);
     const struct
     {
         const char* name;
-        std::function<void()> work;
+        std::string code;
         ETrialEnd end;
     } cases[] = {
-        {"clean", [] {}, ETrialEnd::Clean},
-        {"fault", [] { raise(SIGSEGV); }, ETrialEnd::Crashed},
-        {"throws", [] { throw std::runtime_error("no"); }, ETrialEnd::Crashed},
-        {"computes", [] { for (;;) asm volatile(""); }, ETrialEnd::TooSlow},
-        {"lock held at the copy", [&held] { held.lock(); }, ETrialEnd::Stuck},
+        {"clean", "int x = 1;", ETrialEnd::Clean},
+        {"does not compile", "int x = ;", ETrialEnd::Clean},
+        {"fault", "int " + kHook + "Fault = 1;", ETrialEnd::Crashed},
+        {"assertion", "int " + kHook + "Abort = 1;", ETrialEnd::Crashed},
+        {"memory", "int " + kHook + "Memory = 1;", ETrialEnd::Crashed},
+        {"computes", "int " + kHook + "Spin = 1;", ETrialEnd::TooSlow},
+        {"clean after them", "int y = 1;", ETrialEnd::Clean},
     };
     for (const auto& c : cases) {
-        CCompileTrial trial;
         const auto start = Clock::now();
-        ASSERT_TRUE(trial.Start(c.work)) << c.name;
         int64_t processor = 0;
-        EXPECT_EQ(trial.Wait({}, processor), c.end) << c.name;
-        // The wall bound is 10 s: the computing child ends at its 1 s of
-        // processor time, the sleeping one soon after it sleeps.
+        int64_t user = 0;
+        std::string messages;
+        EXPECT_EQ(Velk::AngelScriptEngine::RunTrialRequest(PlainRequest(c.code), {}, processor, user, &messages),
+                  c.end)
+            << c.name << "\n" << messages;
+        // The helper ends a runaway compile at its 1 s of processor time.
         EXPECT_LT(SecondsSince(start), 8.0) << c.name;
+        if (c.end == ETrialEnd::TooSlow) {
+            EXPECT_GE(processor, int64_t(900) * 1000 * 1000) << c.name;
+        }
+        if (std::string(c.name) == "does not compile") {
+            EXPECT_NE(messages.find("Expected expression value"), std::string::npos) << messages;
+        }
     }
-    release.unlock();
-    holder.join();
-    // A stop ends a child at once.
-    CCompileTrial trial;
-    ASSERT_TRUE(trial.Start([] { for (;;) asm volatile(""); }));
+    // A stop gives up at once.
+    const auto stopping = Clock::now();
     int64_t processor = 0;
-    EXPECT_EQ(trial.Wait([] { return true; }, processor), ETrialEnd::Stopped);
+    int64_t user = 0;
+    EXPECT_EQ(Velk::AngelScriptEngine::RunTrialRequest(PlainRequest("int " + kHook + "Spin = 1;"),
+                                                       [] { return true; }, processor, user),
+              ETrialEnd::Stopped);
+    EXPECT_LT(SecondsSince(stopping), 0.5);
+    // Killed from outside in the middle of a request: no verdict.
+    ETrialEnd killed = ETrialEnd::Clean;
+    KillHelperDuringRequest(
+        [&] { killed = Velk::AngelScriptEngine::RunTrialRequest(PlainRequest("int z = 1;"), {}, processor, user); });
+    EXPECT_EQ(killed, ETrialEnd::Stuck);
+    EXPECT_EQ(Velk::AngelScriptEngine::RunTrialRequest(PlainRequest("int z = 1;"), {}, processor, user),
+              ETrialEnd::Clean);
+}
+
+// A window may try a bounded number of new texts a second, on a clock the
+// caller gives; each window on its own; an engine of no window has no bound.
+TEST(ScriptCompileTrial, NewTextsAreBoundedPerWindowAndSecond)
+{
+    using Velk::AngelScriptEngine::TakeTrialTurn;
+    constexpr int kMax = Velk::AppEngine::ContentBudgets::kMaxScriptTrialsPerSecond;
+    const auto window = std::make_shared<int>(1);
+    const auto other = std::make_shared<int>(2);
+    const int64_t second = 1000000000;
+    const int64_t t0 = 5 * second;
+    for (int i = 0; i < kMax; ++i)
+        EXPECT_TRUE(TakeTrialTurn(window, t0 + i)) << i;
+    EXPECT_FALSE(TakeTrialTurn(window, t0 + second - 1));
+    EXPECT_TRUE(TakeTrialTurn(other, t0 + 10));
+    EXPECT_TRUE(TakeTrialTurn(nullptr, t0 + 10));
+    EXPECT_TRUE(TakeTrialTurn(window, t0 + second));
 }
 
 class ScriptContainTest : public CEngineFixture
@@ -224,6 +311,31 @@ protected:
         return static_cast<std::string*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName(name)));
     }
 };
+
+// A helper killed from outside, between requests or in the middle of one, is
+// started again and the text tried again: the script runs. A text that ends
+// the helper is refused with one line, and the next text has a helper again.
+TEST_F(ScriptContainTest, AKilledHelperIsStartedAgainAndATextThatEndsItIsRefused)
+{
+    ASSERT_TRUE(kHooksSet);
+    EXPECT_EQ(Eval<int>("return 1;"), 1);
+    KillHelpers();
+    EXPECT_EQ(Eval<int>("return 2;"), 2) << log.All();
+    int value = 0;
+    KillHelperDuringRequest([&] { value = Eval<int>("return 3;"); });
+    EXPECT_EQ(value, 3) << log.All();
+    EXPECT_EQ(log.All().find("not compiled"), std::string::npos) << log.All();
+    for (const char* end : {"Fault", "Abort"}) {
+        log.Clear();
+        const std::string text = "int " + kHook + end + " = 1;";
+        // Twice: the second answer is the kept verdict.
+        EXPECT_FALSE(Exec(text)) << end;
+        EXPECT_FALSE(Exec(text)) << end;
+        EXPECT_EQ(Occurrences(log.All(), "its trial compile ended abnormally"), 2u) << end << "\n" << log.All();
+        EXPECT_EQ(Occurrences(log.All(), ": not compiled"), 2u) << end << "\n" << log.All();
+    }
+    EXPECT_EQ(Eval<int>("return 4;"), 4) << log.All();
+}
 
 // Each text of the findings at load (a section, built) and from a running
 // script's exec: refused with one line, within a bound, and the engine goes
@@ -366,7 +478,7 @@ TEST_F(ScriptContainTest, HonestScriptsCompileAndRun)
 // locals in statements the measurement lets pass, a compile of a few hundred
 // ms) while the window's thread runs a 10 ms timer's script: no run of the
 // timer waits for the thread's compiles, and the engine's end (the window's
-// close) takes at most 2 s.
+// close) takes at most the window's 200 ms.
 // Before: one gap of 279 s, closes of 162 s.
 TEST(ScriptContainThreads, AThreadCompilingInALoopHoldsNeitherTheTimerNorTheClose)
 {
@@ -404,14 +516,14 @@ TEST(ScriptContainThreads, AThreadCompilingInALoopHoldsNeitherTheTimerNorTheClos
             longest = std::max(longest, SecondsSince(tick));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        // Well under 200 ms on a machine at rest; the bound leaves room for
-        // one busy on every core (a compile held the timer for seconds each
-        // before).
-        EXPECT_LE(longest, 0.5) << "round " << round;
+        // The window's bound: a tick and the close each wait at most for one
+        // compile a script thread may run (150 ms). Both took longer while each
+        // trial copied the whole process under the process's compile lock.
+        EXPECT_LE(longest, 0.2) << "round " << round;
         const auto closing = Clock::now();
         app->Disconnect();
         app.reset();
-        EXPECT_LE(SecondsSince(closing), 2.0) << "round " << round;
+        EXPECT_LE(SecondsSince(closing), 0.2) << "round " << round;
     }
 }
 
@@ -455,6 +567,72 @@ TEST(ScriptContainSkin, HostileScriptsOfASkinAreRefusedWithALine)
         EXPECT_NE(all.find(c.line), std::string::npos) << c.name << "\n" << all.substr(0, 3000);
         EXPECT_NE(run.out.find(c.value), std::string::npos) << c.name << "\n" << run.out.substr(0, 3000);
     }
+}
+
+// A host's handler that reaps every child, as some hosts have.
+void ReapEveryChild(int)
+{
+    const int saved = errno;
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    errno = saved;
+}
+
+// In a process of its own: SIGCHLD as mode says, then a scripted skin loaded
+// twice (its helper killed from outside in between, so that a helper's end
+// meets the host's handling too). Ends the process: 0 when both loads
+// worked with no script refused.
+[[noreturn]] void LoadScriptedSkinWith(const std::string& mode, const std::string& path)
+{
+    if (mode == "ignored") {
+        signal(SIGCHLD, SIG_IGN);
+    } else if (mode == "reaped") {
+        struct sigaction action {};
+        action.sa_handler = &ReapEveryChild;
+        action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+        sigaction(SIGCHLD, &action, nullptr);
+    }
+    bool clean = true;
+    for (int round = 0; round < 2 && clean; ++round) {
+        Velk::GUI::CFrameWindow frame;
+        {
+            Velk::AppEngine::CGUISkinWidget widget;
+            widget.GetSkinHost().SetShowMessages(false);
+            clean = frame.Create(nullptr) && widget.Create(frame.GetHandle()) &&
+                    widget.PreParseSkin(path.c_str()) != nullptr && widget.LoadSkin(path.c_str(), 1.0);
+            for (const auto& [type, text] : widget.GetLastLoadMessages()) {
+                std::fprintf(stderr, "%d %s\n", int(type), text.c_str());
+                clean = clean && text.find("not compiled") == std::string::npos &&
+                        text.find("Error") == std::string::npos;
+            }
+            Velk::Platform::Test::PumpMessages();
+        }
+        frame.DestroySystemObject();
+        // The skin's scripts went through a helper.
+        clean = clean && !Velk::AngelScriptEngine::TrialHelperIds().empty();
+        KillHelpers();
+    }
+    std::fflush(stderr);
+    std::_Exit(clean ? 0 : 1);
+}
+
+// A scripted skin loads the same in a host that ignores SIGCHLD and in one
+// whose handler reaps every child with waitpid(-1): the trial's verdict is
+// the helper's word on its socket, never an exit status (before, every text
+// was "ended abnormally" there and the skin failed). Each host is a process
+// of its own, so that this one's signals stay as they were.
+TEST(ScriptContainSkin, AScriptedSkinLoadsTheSameWhateverTheHostDoesWithChildren)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    VelkTest::CTemporaryFolder folder;
+    const std::string path = folder / "scripted.xml";
+    std::ofstream(path) << "<SKIN width=\"60\" height=\"20\">\n"
+                           "  <SCRIPT script=\"int clicks = 0; int Twice(int v) { return 2 * v; }\"/>\n"
+                           "  <ACTION id=\"count\" type=\"Script\" script=\"clicks = Twice(clicks + 1);\"/>\n"
+                           "  <TEXT text=\"s\" width=\"60\" height=\"20\"/>\n"
+                           "</SKIN>\n";
+    for (const char* mode : {"default", "ignored", "reaped"})
+        EXPECT_EXIT(LoadScriptedSkinWith(mode, path), ::testing::ExitedWithCode(0), "") << mode;
 }
 
 } // namespace
