@@ -1,5 +1,5 @@
-// The VST3 bundle a path names, over a table of layouts made of links to the
-// test effect's module.
+// The VST3 bundle a path names, over a table of layouts made of copies of
+// the test effect's module.
 #include "audio/pluginhost/vst3/VST3Host.h"
 #include "tests/pluginhost/HostingTestSupport.h"
 
@@ -22,7 +22,7 @@ TEST(VST3BundleLookup, TakesTheInnermostFolderThatHoldsItsModuleAndLeavesOtherMo
     const fs::path root = fs::canonical(temp.Path());
     const auto module = [&](const std::string& at) {
         fs::create_directories((root / at).parent_path());
-        fs::create_symlink(source, root / at);
+        fs::copy_file(source, root / at);
     };
     module("A.vst3/Contents/" + arch + "/A.so");
     module("A.vst3/Contents/" + arch + "/other.so");
