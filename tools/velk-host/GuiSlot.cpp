@@ -214,8 +214,12 @@ bool RunState(Plugin::CAudioPluginInternalsBase& core, PH::CSlotDemoCore& demo, 
 std::vector<std::string> RoutingLines(Plugin::CAudioPluginSkinGUI& gui, PH::CSlotDemoCore& demo)
 {
     const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
-    const auto* action = dynamic_cast<const PH::CLoadAudioPluginAction*>(
-        AE::FindTypedObject<Velk::DataModel::Objects::IConstAction>(objects, "slot", false));
+    // The skin's slot action, when the skin names it as the sample skin does.
+    Velk::Runtime::IDynamicObject* object = objects.GetObject("slot");
+    const auto* action = dynamic_cast<const PH::CLoadAudioPluginAction*>(object);
+    if (!action)
+        action = dynamic_cast<const PH::CLoadAudioPluginAction*>(
+            AE::FindTypedObject<Velk::DataModel::Objects::IConstAction>(objects, "slot", false));
     const int32_t slot = action ? action->GetMappingIndex() : 0;
     const auto portName = [&](bool input, int32_t port) {
         const auto* names = action ? (input ? &action->GetMidiInputPorts() : &action->GetMidiOutputPorts()) : nullptr;
