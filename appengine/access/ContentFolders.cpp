@@ -2,7 +2,6 @@
 
 #include "appengine/access/CSkinAuthority.h"
 #include "appengine/actions/DataFolderPaths.h"
-#include "audio/dsp/filters/FilterCommon.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "core/shell/CModulePath.h"
@@ -10,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <string_view>
 
 namespace Velk::AppEngine {
 
@@ -31,12 +32,38 @@ void AddOnce(std::vector<std::string>& folders, const std::string& folder)
         folders.push_back(folder);
 }
 
+std::mutex& FolderNameLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
+std::string& FolderName()
+{
+    static std::string s_name;
+    return s_name;
+}
+
 } // namespace
+
+void SetContentFolderName(const char* name)
+{
+    const std::string_view given = name ? name : "";
+    const bool oneFolder = !given.empty() && given != "." && given != ".." && given.find('/') == std::string_view::npos;
+    const std::lock_guard<std::mutex> hold(FolderNameLock());
+    FolderName() = oneFolder ? std::string(given) : std::string();
+}
 
 std::vector<std::string> GetContentWritableFolders()
 {
     std::vector<std::string> folders;
-    const char* product = Velk::Audio::DSP::Filters::kMakerName;
+    std::string product;
+    {
+        const std::lock_guard<std::mutex> hold(FolderNameLock());
+        product = FolderName();
+    }
+    if (product.empty())
+        return folders;
     for (auto get : {&Velk::System::GetAppDataFolder, &Velk::System::GetDocumentsFolder}) {
         const fs::path root = KnownFolder(get);
         if (!root.empty())

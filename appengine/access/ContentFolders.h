@@ -8,6 +8,12 @@
 // from the content's own attributes.
 namespace Velk::AppEngine {
 
+// The name of the product's sub-folders (its maker's), which the product
+// gives when its module loads. A name that is not one folder's ("", ".",
+// "..", or holding '/') gives none: until a name is given, content may write
+// nowhere.
+void SetContentFolderName(const char* name);
+
 // The product's sub-folders of the user's application data folder and of the
 // documents folder: the only places content may write. Their parents hold
 // other programs' files, so they stay out of reach.

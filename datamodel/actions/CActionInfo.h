@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ownership/TOwnership.h"
-#include "datamodel/actions/I2DGraphics.h"
 #include "datamodel/actions/IAction.h"
 #include "datamodel/objects/CObjectInfo.h"
 
@@ -27,7 +25,7 @@ public:
     using CObjectInfo::SetMetaDataFactory;
     using CObjectInfo::CopyFrom;
 
-    Velk::Graphics::I2DGraphics* GetIcon() const override { return m_icon.Get(); }
+    Velk::Graphics::I2DGraphics* GetIcon() const override { return m_icon; }
     // Destroys an owned icon that is replaced by another one; no event.
     void SetIcon(Velk::Graphics::I2DGraphics* icon, bool owned) override;
 
@@ -35,7 +33,9 @@ public:
     void Assign(const IConstActionInfo& other);
 
 private:
-    Velk::Core::TOwnership<Velk::Graphics::I2DGraphics> m_icon;
+    // Deleted with the info when owned (DeleteActionIcon).
+    Velk::Graphics::I2DGraphics* m_icon = nullptr;
+    bool m_ownsIcon = false;
 };
 
 } // namespace Velk::DataModel::Objects

@@ -37,19 +37,6 @@ const SLayer kLayers[] = {
     {"tools", 10},
 };
 
-struct SException
-{
-    const char* file;
-    const char* include;
-    const char* reason;
-};
-
-// Includes that climb because the design puts the two types in those layers.
-const SException kExceptions[] = {
-    {"datamodel/actions/I2DGraphics.h", "graphics/drawers/I2DGraphics.h",
-     "an action owns a drawable icon, and the one drawable interface is the drawing layer's"},
-};
-
 const SLayer* LayerOf(const std::string& path)
 {
     const SLayer* best = nullptr;
@@ -63,12 +50,6 @@ const SLayer* LayerOf(const std::string& path)
     return best;
 }
 
-bool IsException(const std::string& file, const std::string& include)
-{
-    return std::any_of(std::begin(kExceptions), std::end(kExceptions),
-                       [&](const SException& e) { return file == e.file && include == e.include; });
-}
-
 // "file: includes "x" (layer a, rank n) above its own (layer b, rank m)" for
 // each climbing include of the list.
 std::vector<std::string> Climbing(const std::vector<std::pair<std::string, std::string>>& includes)
@@ -77,7 +58,7 @@ std::vector<std::string> Climbing(const std::vector<std::pair<std::string, std::
     for (const auto& [file, include] : includes) {
         const SLayer* from = LayerOf(file);
         const SLayer* to = LayerOf(include);
-        if (!from || !to || to->rank <= from->rank || IsException(file, include))
+        if (!from || !to || to->rank <= from->rank)
             continue;
         found.push_back(file + ": includes \"" + include + "\" (" + to->folder + ", rank " +
                         std::to_string(to->rank) + ") above its own layer (" + from->folder + ", rank " +
@@ -141,6 +122,20 @@ TEST(IncludeLayersTest, NoFolderIncludesALayerAboveIt)
     EXPECT_TRUE(climbing.empty()) << report;
 }
 
+// The house draws audio/ as one folder above the window's layers: none of
+// them reaches into it (audio/dsp ranks low, but only the audio layers and
+// the tools use it).
+TEST(IncludeLayersTest, TheWindowLayersIncludeNothingOfTheAudioFolder)
+{
+    std::string report;
+    for (const auto& [file, include] : ReadRepositoryIncludes()) {
+        const SLayer* from = LayerOf(file);
+        if (from && from->rank >= 5 && from->rank <= 8 && include.rfind("audio/", 0) == 0)
+            report += file + ": includes \"" + include + "\"\n";
+    }
+    EXPECT_TRUE(report.empty()) << report;
+}
+
 TEST(IncludeLayersTest, ClimbingIncludesAreFoundAndDownwardOnesPass)
 {
     const std::vector<std::pair<std::string, std::string>> fixture = {
@@ -151,14 +146,15 @@ TEST(IncludeLayersTest, ClimbingIncludesAreFoundAndDownwardOnesPass)
         {"widgets/knob/CKnob.h", "gui/core/IWidget.h"},                       // downward
         {"tools/velk-host/Main.cpp", "script/engine/CASEngine.h"},            // downward
         {"gui/core/IWidget.h", "pluginterfaces/base/funknown.h"},             // outside the layers
-        {"datamodel/actions/I2DGraphics.h", "graphics/drawers/I2DGraphics.h"}, // listed exception
+        {"datamodel/actions/CActionInfo.h", "graphics/drawers/I2DGraphics.h"}, // climbs: no exception
     };
     const auto climbing = Climbing(fixture);
-    ASSERT_EQ(climbing.size(), 3u);
+    ASSERT_EQ(climbing.size(), 4u);
     EXPECT_EQ(climbing[0], "gui/controls/CButtons.h: includes \"widgets/fonts/CFontHolder.h\" (widgets, rank 7) "
                            "above its own layer (gui, rank 6)");
     EXPECT_NE(climbing[1].find("math/functions/CCurve.cpp"), std::string::npos);
     EXPECT_NE(climbing[2].find("(audio/plugin, rank 9) above its own layer (audio/dsp, rank 4)"), std::string::npos);
+    EXPECT_NE(climbing[3].find("datamodel/actions/CActionInfo.h"), std::string::npos);
 }
 
 } // namespace

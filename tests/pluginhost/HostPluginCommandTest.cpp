@@ -100,7 +100,8 @@ TEST(HostPluginCommands, ListsThePluginFolders)
     VelkTest::CScopedEnv vst("VST_PATH", std::string(VELK_BINARY_DIR) + "/testplugins/vst");
     VelkTest::CScopedEnv vst3("VST3_PATH", std::string(VELK_BINARY_DIR) + "/testplugins/vst3");
     std::string out;
-    ASSERT_EQ(RunHost("plugins", &out), 0);
+    // The refused module makes the list not whole: exit 1, the rest listed.
+    ASSERT_EQ(RunHost("plugins", &out), 1);
     EXPECT_NE(out.find("VST2\tVkG1\tVelk Test Effect\t"), std::string::npos) << out;
     EXPECT_NE(out.find("VST2\tVkS2\tShell Two\t"), std::string::npos);
     EXPECT_NE(out.find("VST3\t56454C4B5445535447414E3150524F43\tVelk Test VST3 Effect\t"), std::string::npos);
@@ -137,7 +138,7 @@ TEST(HostPluginCommands, ListingFollowsLinksAndGoesOnPastDamagedModules)
     VelkTest::CScopedEnv crash("VELK_TEST_HOSTILE", "entry");
     VelkTest::CScopedEnv vst("VST_PATH", folder / "vst");
     std::string out;
-    ASSERT_EQ(RunHost("plugins --format vst2", &out), 0);
+    ASSERT_EQ(RunHost("plugins --format vst2", &out), 1) << "modules were skipped: the list is not whole";
     EXPECT_NE(out.find("VST2\tVkM1\tVelk Test Mono\t" + (folder / "vst/loop/elsewhere/VelkTestMono.so")),
               std::string::npos)
         << out;
@@ -145,12 +146,89 @@ TEST(HostPluginCommands, ListingFollowsLinksAndGoesOnPastDamagedModules)
     EXPECT_EQ(out.find("Velk Test Mono"), out.rfind("Velk Test Mono")) << "listed once";
     EXPECT_EQ(out.find("broken"), std::string::npos);
     const std::string errors = folder / "errors.txt";
-    EXPECT_EQ(::system((Host() + " plugins --format vst2 >/dev/null 2>" + errors).c_str()), 0);
+    const int status = ::system((Host() + " plugins --format vst2 >/dev/null 2>" + errors).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     std::ifstream in(errors);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("skipped '" + (folder / "vst/aaa-broken.so") + "': truncated"), std::string::npos) << text;
     EXPECT_NE(text.find("skipped '" + (folder / "vst/crashing.so") + "': the process examining it "), std::string::npos)
         << text;
+    EXPECT_NE(text.find("1 plug-in found; 2 modules could not be examined (named above): the list is not whole\n"),
+              std::string::npos)
+        << text;
+}
+
+namespace {
+
+// Processes that keep the processors busy while a scope runs (each ends on
+// its own after 20 s, should the scope not end it).
+class CBusyLoops
+{
+public:
+    explicit CBusyLoops(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::alarm(20);
+                for (volatile unsigned long n = 0;; n = n + 1) {
+                }
+            }
+            if (pid > 0)
+                m_pids.push_back(pid);
+        }
+    }
+    ~CBusyLoops()
+    {
+        for (const pid_t pid : m_pids) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    CBusyLoops(const CBusyLoops&) = delete;
+    CBusyLoops& operator=(const CBusyLoops&) = delete;
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+} // namespace
+
+// Many modules, each examined in a process of its own after the last one's
+// ended, beside processes that keep every processor busy: every module is
+// listed in every run, and the run says it is whole.
+TEST(HostPluginCommands, EveryModuleIsListedInEveryRunBesideBusyProcessors)
+{
+    VelkTest::CTempFolder folder;
+    namespace fs = std::filesystem;
+    constexpr int kModules = 12, kBundles = 4, kRuns = 3;
+    fs::create_directories(folder / "vst");
+    for (int i = 0; i < kModules; ++i)
+        fs::copy_file(VelkTest::TestVSTPath("VelkTestEffect"), folder / ("vst/effect" + std::to_string(i) + ".so"));
+    const fs::path module = Velk::Audio::VST3Host::ResolveVST3ModulePath(
+        VelkTest::TestVST3Path("VelkTestVST3Effect").c_str());
+    for (int i = 0; i < kBundles; ++i) {
+        const std::string name = "Bundle" + std::to_string(i);
+        const fs::path inside = fs::path(folder / "vst3") / (name + ".vst3/Contents") / module.parent_path().filename();
+        fs::create_directories(inside);
+        fs::copy_file(module, inside / (name + ".so"));
+    }
+    VelkTest::CScopedEnv vst("VST_PATH", folder / "vst");
+    VelkTest::CScopedEnv vst3("VST3_PATH", folder / "vst3");
+    const CBusyLoops busy(int(std::max(4L, ::sysconf(_SC_NPROCESSORS_ONLN))));
+    for (int run = 0; run < kRuns; ++run) {
+        const VelkTest::SChildResult r = VelkTest::RunHost({"plugins"});
+        EXPECT_EQ(r.exitCode, 0) << "run " << run << ": " << r.err;
+        EXPECT_EQ(r.err.find("skipped"), std::string::npos) << "run " << run << ": " << r.err;
+        for (int i = 0; i < kModules; ++i)
+            EXPECT_NE(r.out.find("\t" + (folder / ("vst/effect" + std::to_string(i) + ".so")) + "\n"), std::string::npos)
+                << "run " << run << ", module " << i << ": " << r.out;
+        for (int i = 0; i < kBundles; ++i)
+            EXPECT_NE(r.out.find("\t" + (folder / ("vst3/Bundle" + std::to_string(i) + ".vst3")) + "\n"),
+                      std::string::npos)
+                << "run " << run << ", bundle " << i << ": " << r.out;
+        EXPECT_NE(r.err.find(std::to_string(kModules + kBundles) + " plug-ins found\n"), std::string::npos) << r.err;
+    }
 }
 
 TEST(HostPluginCommands, RunsAFileThroughVST2AndVST3PluginsWithParametersAndPresets)
@@ -1565,6 +1643,9 @@ TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
     std::filesystem::create_directory_symlink(bundle, folder / "effect-link");
     std::filesystem::create_symlink(inside, folder / "inner.so");
     std::filesystem::create_directories(folder / "Broken.vst3/Contents/x86_64-linux");
+    // A module in a folder named "*.vst3" that is not its bundle.
+    std::filesystem::create_directories(folder / "outer.vst3");
+    std::filesystem::copy_file(effect, folder / "outer.vst3/effect.so");
     const std::string relative = std::filesystem::relative(inside, bundle).string();
     const struct
     {
@@ -1580,6 +1661,7 @@ TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
         {{folder / "effect-link"}, 0, "(VST3"},
         {{folder / "inner.so"}, 0, "(VST3"},
         {{folder / "Broken.vst3"}, 1, "Broken.vst3/Contents/x86_64-linux/Broken.so"},
+        {{folder / "outer.vst3/effect.so"}, 0, "(VST2"},
         {{effect, "--preset", folder / "none.fxb"}, 2, "holds no programs"},
         {{effect, "--preset", folder / "chunk0.fxb"}, 2, "holds no programs"},
         {{effect, "--preset", folder / "minus.fxb"}, 2, "announces -1 programs, which no bank holds"},

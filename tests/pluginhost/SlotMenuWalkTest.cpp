@@ -6,7 +6,7 @@
 // sibling choice changed it).
 // Also the slot's file dialogs take a VST3 bundle as the plug-in.
 #include "tests/pluginhost/HostingTestSupport.h"
-#include "tests/pluginhost/MenuWalk.h"
+#include "tests/support/MenuWalk.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
 

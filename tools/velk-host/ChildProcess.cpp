@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -395,45 +396,161 @@ std::vector<pid_t> ChildrenListed(pid_t pid)
     return out;
 }
 
-// The processes descending from `root` (the warden aside), as /proc shows
-// them now: helpers that left the group or the session among them.
-std::vector<pid_t> Descendants(pid_t root)
+// A process's parent as /proc gives it; 0 when it is gone.
+pid_t ParentOf(pid_t pid)
 {
-    std::vector<pid_t> tree{root};
-    for (size_t i = 0; i < tree.size() && tree.size() < 4096; ++i)
-        for (const pid_t child : ChildrenListed(tree[i]))
-            if (child != getpid())
-                tree.push_back(child);
-    tree.erase(tree.begin());
-    return tree;
+    char text[1024];
+    const char* fields = StatFields(pid, text);
+    const char* parent = fields ? std::strchr(fields, ' ') : nullptr;
+    return parent ? pid_t(std::strtol(parent + 1, nullptr, 10)) : 0;
 }
 
-// Stops what descends from `root` until no new process comes, then kills it all.
-void EndDescendants(pid_t root)
+int OpenProcess(pid_t pid)
 {
-    std::vector<pid_t> stopped;
-    for (int round = 0; round < 20; ++round) {
-        bool fresh = false;
-        for (const pid_t pid : Descendants(root)) {
-            if (std::find(stopped.begin(), stopped.end(), pid) != stopped.end())
-                continue;
-            kill(pid, SIGSTOP);
-            stopped.push_back(pid);
-            fresh = true;
-        }
-        if (!fresh)
-            break;
-    }
-    for (const pid_t pid : stopped)
-        kill(pid, SIGKILL);
+    return int(syscall(SYS_pidfd_open, pid, 0));
 }
+
+// Whether the process a pidfd holds has ended.
+bool HeldHasEnded(int descriptor)
+{
+    pollfd watched = {descriptor, POLLIN, 0};
+    return poll(&watched, 1, 0) > 0;
+}
+
+// The processes a warden has proved to descend from its child, each held by a
+// pidfd: a signal never reaches a process that took a number over since
+// (without pidfds, a number is checked against the start time noted). A
+// process is taken only when /proc lists it as the child of one already held
+// while that one still runs, so nothing of velk-host's (the next child it
+// examines a module in) or of anyone else is ever taken.
+class CHeldTree
+{
+public:
+    explicit CHeldTree(size_t most) : m_most(most) {}
+    CHeldTree(const CHeldTree&) = delete;
+    CHeldTree& operator=(const CHeldTree&) = delete;
+    ~CHeldTree()
+    {
+        for (const SHeld& held : m_held)
+            if (held.descriptor >= 0)
+                close(held.descriptor);
+    }
+
+    // The root: the warden's own parent, the child.
+    void HoldRoot(pid_t root)
+    {
+        SHeld held{root, OpenProcess(root), 0};
+        ReadStartTime(root, &held.start);
+        if (getppid() == root) // the number is still the child's
+            m_held.push_back(held);
+        else if (held.descriptor >= 0)
+            close(held.descriptor);
+    }
+
+    // Takes what descends from the held processes now; the processes taken.
+    std::vector<size_t> Grow()
+    {
+        std::vector<size_t> taken;
+        for (size_t i = 0; i < m_held.size() && m_held.size() < m_most; ++i) {
+            if (!Runs(m_held[i]))
+                continue;
+            for (const pid_t child : ChildrenListed(m_held[i].pid)) {
+                if (child == getpid() || Holds(child) || m_held.size() >= m_most)
+                    continue;
+                SHeld held{child, OpenProcess(child), 0};
+                ReadStartTime(child, &held.start);
+                // Still the child of that process, which still runs: the
+                // number named the process the pidfd holds, or one of its own
+                // children that took it over.
+                if (ParentOf(child) == m_held[i].pid && Runs(m_held[i])) {
+                    m_held.push_back(held);
+                    taken.push_back(m_held.size() - 1);
+                } else if (held.descriptor >= 0) {
+                    close(held.descriptor);
+                }
+            }
+        }
+        return taken;
+    }
+
+    // Lets go of processes that have ended (their children stay held).
+    void Prune()
+    {
+        for (size_t i = 0; i < m_held.size();) {
+            if (m_held[i].descriptor >= 0 && HeldHasEnded(m_held[i].descriptor)) {
+                close(m_held[i].descriptor);
+                m_held.erase(m_held.begin() + std::ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    void Signal(size_t index, int signalNumber) const
+    {
+        const SHeld& held = m_held[index];
+        if (held.descriptor >= 0) {
+            syscall(SYS_pidfd_send_signal, held.descriptor, signalNumber, nullptr, 0);
+            return;
+        }
+        unsigned long long start = 0;
+        if (ReadStartTime(held.pid, &start) && start == held.start)
+            kill(held.pid, signalNumber);
+    }
+    void SignalAll(int signalNumber) const
+    {
+        for (size_t i = 0; i < m_held.size(); ++i)
+            Signal(i, signalNumber);
+    }
+
+    // Stops what is held and what it starts meanwhile, until nothing new
+    // comes, then kills it all.
+    void End()
+    {
+        SignalAll(SIGSTOP);
+        for (int round = 0; round < 20; ++round) {
+            const std::vector<size_t> taken = Grow();
+            if (taken.empty())
+                break;
+            for (const size_t index : taken)
+                Signal(index, SIGSTOP);
+        }
+        SignalAll(SIGKILL);
+    }
+
+private:
+    struct SHeld
+    {
+        pid_t pid;
+        int descriptor;
+        unsigned long long start;
+    };
+
+    bool Holds(pid_t pid) const
+    {
+        return std::any_of(m_held.begin(), m_held.end(), [&](const SHeld& h) { return h.pid == pid; });
+    }
+    static bool Runs(const SHeld& held)
+    {
+        if (held.descriptor >= 0)
+            return !HeldHasEnded(held.descriptor);
+        unsigned long long start = 0;
+        return ReadStartTime(held.pid, &start) && start == held.start;
+    }
+
+    size_t m_most;
+    std::vector<SHeld> m_held;
+};
 
 // The warden, forked by the child before anything else runs there, in a
-// group of its own: it ends the child's group (the child and the helpers it
-// forked) once velk-host has ended, however that ended, or the child has; it
-// stops the group while velk-host is stopped and continues it after. Deaf to
-// the signals a terminal or a group kill sends, it holds none of velk-host's
-// descriptors and runs no code of a plug-in.
+// group of its own: it ends what descends from the child (the child's group,
+// and the helpers that left it, which the child adopts as their subreaper
+// while it runs) once velk-host has ended, however that ended, or the child
+// has; it stops them while velk-host is stopped and continues them after.
+// It touches no process it has not proved to descend from the child: never
+// velk-host's other children, nor what velk-host adopted from elsewhere.
+// Deaf to the signals a terminal or a group kill sends, it holds none of
+// velk-host's descriptors and runs no code of a plug-in.
 [[noreturn]] void RunWarden(pid_t host, pid_t group)
 {
     setpgid(0, 0);
@@ -444,69 +561,42 @@ void EndDescendants(pid_t root)
         if (none >= 0 && none != d)
             dup2(none, d);
     CloseAllBut(3, {});
+    // Room for a pidfd per process held.
+    rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    const size_t most = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur > 64
+                            ? std::min<size_t>(size_t(files.rlim_cur) - 16, 4096)
+                            : 48;
     const int ended = int(syscall(SYS_pidfd_open, host, 0));
+    CHeldTree tree(most);
+    tree.HoldRoot(group);
     bool stopped = false;
-    // The processes descending from the child, and those velk-host adopted
-    // (orphans of a double fork), noted with their start time: killed with
-    // SIGKILL, velk-host takes the child with it at once (its parent-death
-    // signal), and what left the group goes to whoever adopts it next.
-    std::vector<std::pair<pid_t, unsigned long long>> noted;
-    const auto note = [&](pid_t pid) {
-        unsigned long long start = 0;
-        if (noted.size() >= 4096 ||
-            std::find_if(noted.begin(), noted.end(), [&](const auto& n) { return n.first == pid; }) != noted.end() ||
-            !ReadStartTime(pid, &start))
-            return;
-        noted.emplace_back(pid, start);
-    };
     for (;;) {
         pollfd watched = {ended, POLLIN, 0};
         const bool hostEnded =
             ended >= 0 ? poll(&watched, 1, 100) > 0 : (usleep(100000), kill(host, 0) != 0 && errno == ESRCH);
         if (hostEnded || getppid() != group) {
-            // What left the group is found by its parents, or as noted; then the group.
-            EndDescendants(group);
-            std::vector<pid_t> same;
-            for (const auto& [pid, start] : noted) {
-                unsigned long long now = 0;
-                if (pid != group && ReadStartTime(pid, &now) && now == start) {
-                    kill(pid, SIGSTOP);
-                    same.push_back(pid);
-                }
-            }
-            for (const pid_t pid : same)
-                EndDescendants(pid);
-            for (const pid_t pid : same)
-                kill(pid, SIGKILL);
+            // Killed with SIGKILL, velk-host takes the child with it at once
+            // (its parent-death signal), and what left the group goes to
+            // whoever adopts it next: it was held before.
+            tree.End();
             kill(-group, SIGKILL);
             _exit(0);
         }
-        for (const pid_t pid : Descendants(group))
-            note(pid);
-        for (const pid_t adopted : ChildrenListed(host)) {
-            if (adopted == group)
-                continue;
-            note(adopted);
-            for (const pid_t pid : Descendants(adopted))
-                note(pid);
-        }
+        tree.Prune();
+        tree.Grow();
         const char state = ProcessState(host);
-        // What left the group is stopped and continued with it.
-        const auto signalNoted = [&](int signalNumber) {
-            for (const auto& [pid, start] : noted) {
-                unsigned long long now = 0;
-                if (pid != group && ReadStartTime(pid, &now) && now == start)
-                    kill(pid, signalNumber);
-            }
-        };
         if (state == 'T' && !stopped) {
             stopped = true;
             kill(-group, SIGSTOP);
-            signalNoted(SIGSTOP);
+            tree.SignalAll(SIGSTOP);
         } else if (state != 0 && state != 'T' && stopped) {
             stopped = false;
             kill(-group, SIGCONT);
-            signalNoted(SIGCONT);
+            tree.SignalAll(SIGCONT);
         }
     }
 }
@@ -596,6 +686,10 @@ SChildProcess ForkTiedChild(int deathSignal, bool relay, bool keepInput)
             child.relay = s_relay = relayPipe[1];
         }
         CloseAllBut(3, {child.channel, child.relay});
+        // Helpers that leave by a double fork come to the child, not to
+        // velk-host or init: its warden finds every one of them among the
+        // child's descendants.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
         const pid_t self = getpid();
         const pid_t warden = fork();
         if (warden == 0)

@@ -44,11 +44,16 @@ struct SChildProcess
 // starts holds velk-host's standard streams. The child keeps no other
 // descriptor of velk-host's: with `keepInput` a standard input of its own
 // that velk-host fills from its own (a socket; a regular file opened anew, a
-// terminal as it is), else /dev/null; and the pipes made for it. A warden process beside it ends the
-// child's group when velk-host ends however that ends (SIGKILL too: a helper
-// forked without exec keeps no parent-death signal), and when the child has
-// ended; it stops the group while velk-host is stopped (SIGSTOP, Ctrl-Z) and
-// continues it with velk-host. With `relay`, what the child writes through
+// terminal as it is), else /dev/null; and the pipes made for it. The child
+// is the subreaper of what it starts, so a helper that leaves by a double
+// fork stays its descendant while it runs (an adopted helper that ends stays
+// a zombie until the child does). A warden process beside it ends what
+// descends from the child (its group and the helpers that left it) when
+// velk-host ends however that ends (SIGKILL too: a helper forked without exec
+// keeps no parent-death signal), and when the child has ended; it stops them
+// while velk-host is stopped (SIGSTOP, Ctrl-Z) and continues them with
+// velk-host. It touches no other process: not velk-host's other children, nor
+// what velk-host adopted (EndAdoptedNow is velk-host's own). With `relay`, what the child writes through
 // OwnOutput() and RelayWrite goes to velk-host's standard output through the
 // parent (FollowChild). Standard output and error are flushed before, so that
 // nothing buffered goes out twice.
@@ -105,7 +110,9 @@ int EndChild(pid_t child);
 // child's process group.
 void AdoptOrphans();
 // Ends and reaps every child of this process, adopted ones and theirs
-// (async-signal-safe): to be called once the tied child is reaped.
+// (async-signal-safe): to be called once the tied child is reaped and before
+// another is made, so that all it finds came from that child (the child's
+// warden and what it left).
 void EndAdoptedNow();
 
 // The process group a signal ending velk-host takes down with it (0: none).

@@ -22,6 +22,7 @@
 #include "audio/pluginhost/demo/CHostedPluginFilter.h"
 #include "audio/pluginhost/demo/CSlotDemoCore.h"
 #include "audio/pluginhost/demo/SlotValues.h"
+#include "audio/pluginhost/gui/CLoadAudioPluginAction.h"
 #include "audio/plugin/hosting/IAudioPlugin.h"
 #include "audio/plugin/hosting/IAudioProcessor.h"
 #include "audio/pluginhost/maps/HostingTables.h"
@@ -39,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,9 +208,56 @@ bool RunState(Plugin::CAudioPluginInternalsBase& core, PH::CSlotDemoCore& demo, 
 
 // The values an input step may change: the slot's (as printed after the
 // script, its name and colour) and the hosted plug-in's parameters.
+// The slot's MIDI routing in the words of its menu, one line each way:
+// "MIDI Input = Keys (All Channels), Sequencer (Channel 3)", "MIDI Output =
+// Out A" ("None" when nothing is routed).
+std::vector<std::string> RoutingLines(Plugin::CAudioPluginSkinGUI& gui, PH::CSlotDemoCore& demo)
+{
+    const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
+    // The skin's slot action, when the skin names it as the sample skin does.
+    Velk::Runtime::IDynamicObject* object = objects.GetObject("slot");
+    const auto* action = dynamic_cast<const PH::CLoadAudioPluginAction*>(object);
+    if (!action)
+        action = dynamic_cast<const PH::CLoadAudioPluginAction*>(
+            AE::FindTypedObject<Velk::DataModel::Objects::IConstAction>(objects, "slot", false));
+    const int32_t slot = action ? action->GetMappingIndex() : 0;
+    const auto portName = [&](bool input, int32_t port) {
+        const auto* names = action ? (input ? &action->GetMidiInputPorts() : &action->GetMidiOutputPorts()) : nullptr;
+        if (names && port >= 0 && size_t(port) < names->size())
+            return std::string((*names)[size_t(port)].GetString());
+        return std::string(input ? "input " : "output ") + std::to_string(port + 1);
+    };
+    // Per port, in port order: the channels routed (0: all).
+    std::map<int32_t, std::vector<int32_t>> inputs;
+    std::vector<int32_t> outputs;
+    if (const auto* table = dynamic_cast<const PH::CMIDIRoutingTable*>(&demo.GetMIDIRouting().GetValue())) {
+        for (const auto& connection : table->GetConnections()) {
+            if (connection.destinationType == 1 && connection.destinationIndex == slot)
+                inputs[connection.sourceIndex].push_back(connection.channel);
+            if (connection.sourceType == 1 && connection.sourceIndex == slot)
+                outputs.push_back(connection.destinationIndex);
+        }
+    }
+    std::string in;
+    for (auto& [port, channels] : inputs) {
+        std::sort(channels.begin(), channels.end());
+        std::string which;
+        for (const int32_t channel : channels)
+            which += (which.empty() ? "" : ", ") +
+                     (channel == 0 ? std::string("All Channels") : "Channel " + std::to_string(channel));
+        in += (in.empty() ? "" : ", ") + portName(true, port) + " (" + which + ")";
+    }
+    std::sort(outputs.begin(), outputs.end());
+    std::string out;
+    for (const int32_t port : outputs)
+        out += (out.empty() ? "" : ", ") + portName(false, port);
+    return {"MIDI Input = " + (in.empty() ? std::string("None") : in) + "\n",
+            "MIDI Output = " + (out.empty() ? std::string("None") : out) + "\n"};
+}
+
 std::vector<std::string> StepValues(Plugin::CAudioPluginSkinGUI& gui, PH::CSlotDemoCore& demo)
 {
-    std::vector<std::string> values;
+    std::vector<std::string> values = RoutingLines(gui, demo);
     const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
     for (const char* id : kPrinted)
         values.push_back(ModelValueLine(objects, id));

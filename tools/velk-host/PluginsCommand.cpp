@@ -50,6 +50,9 @@ void ForEachModule(const std::vector<std::string>& folders, const std::string& e
     });
 }
 
+// Modules that could not be examined: the listing is not whole.
+int s_unexamined = 0;
+
 // A module that cannot be loaded is named with the reason and the listing goes on.
 bool CheckModule(const std::string& listed, const std::string& file)
 {
@@ -57,17 +60,21 @@ bool CheckModule(const std::string& listed, const std::string& file)
     if (reason.empty())
         return true;
     std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", listed.c_str(), reason.c_str());
+    ++s_unexamined;
     return false;
 }
 
 // Longer than any module takes to tell what it holds.
 constexpr int kExamineSeconds = 60;
 
-// What the examining process found: listing lines, or why the module was skipped.
+// What the examining process found: listing lines, or why the module was
+// skipped: it could not be examined (not loaded), or it holds no plug-in of
+// the format (`empty`: the listing is whole without it).
 struct SFindings
 {
     std::vector<std::string> lines;
     std::string skipped;
+    bool empty = false;
 };
 
 // A name as one field of a line: control characters would break the line.
@@ -83,13 +90,16 @@ std::string Field(const char* text)
 // Examines one module in a process of its own, as `plugin` runs one: a module
 // that crashes, ends the process or hangs in its entry function is named as
 // failing, and the listing goes on. The child sends "L" lines to list, an "S"
-// reason to skip the module and "E" once done. Gives back the lines listed.
+// reason to skip the module ("N": it holds nothing to list) and "E" once
+// done. Gives back the lines listed. Children run one at a time: what the
+// last one left behind is ended before the next is made.
 int Examine(const std::string& path, const std::function<void(SFindings&)>& examine)
 {
     const VelkHost::SChildProcess child = VelkHost::ForkTiedChild(SIGKILL);
     if (child.pid < 0) {
         std::fprintf(stderr, "velk-host plugins: skipped '%s': no process to examine it in: %s\n", path.c_str(),
                      std::strerror(errno));
+        ++s_unexamined;
         return 0;
     }
     if (child.pid == 0) {
@@ -103,7 +113,7 @@ int Examine(const std::string& path, const std::function<void(SFindings&)>& exam
         for (const std::string& line : findings.lines)
             VelkHost::WriteLine(child.channel, "L" + line);
         if (!findings.skipped.empty())
-            VelkHost::WriteLine(child.channel, "S" + findings.skipped);
+            VelkHost::WriteLine(child.channel, (findings.empty ? "N" : "S") + findings.skipped);
         VelkHost::WriteLine(child.channel, "E");
         std::fflush(nullptr);
         _exit(0);
@@ -116,12 +126,16 @@ int Examine(const std::string& path, const std::function<void(SFindings&)>& exam
             return;
         if (record[0] == 'L')
             findings.lines.push_back(record.substr(1));
-        else if (record[0] == 'S')
+        else if (record[0] == 'S' || record[0] == 'N') {
             findings.skipped = record.substr(1);
+            findings.empty = record[0] == 'N';
+        }
         else if (record == "E")
             complete = true;
     });
     const int status = VelkHost::EndChild(child.pid);
+    // What left the child's group came to velk-host when the child ended.
+    VelkHost::EndAdoptedNow();
     std::string failure;
     if (!answered)
         failure = "it did not answer within " + std::to_string(kExamineSeconds) + " s";
@@ -132,13 +146,16 @@ int Examine(const std::string& path, const std::function<void(SFindings&)>& exam
                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " before it was done";
     if (!failure.empty()) {
         std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(), failure.c_str());
+        ++s_unexamined;
         return 0;
     }
     for (const std::string& line : findings.lines)
         std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    if (!findings.skipped.empty())
+    if (!findings.skipped.empty()) {
         std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(), findings.skipped.c_str());
+        s_unexamined += findings.empty ? 0 : 1;
+    }
     return int(findings.lines.size());
 }
 
@@ -150,8 +167,10 @@ int ListModule(const std::string& path, const char* format, const char* none, TI
     return Examine(path, [&](SFindings& findings) {
         TShell shell(path.c_str());
         shell.First();
-        if (shell.IsDone())
-            findings.skipped = PH::GetPluginModuleError().empty() ? none : PH::GetPluginModuleError();
+        if (shell.IsDone()) {
+            findings.empty = PH::GetPluginModuleError().empty();
+            findings.skipped = findings.empty ? none : PH::GetPluginModuleError();
+        }
         for (; !shell.IsDone(); shell.Next())
             findings.lines.push_back(std::string(format) + "\t" + id(shell) + "\t" + Field(shell.GetCurrentName()) +
                                      "\t" + path);
@@ -163,7 +182,10 @@ int RunPlugins(bool vst2, bool vst3)
     namespace VST2 = Velk::Audio::VSTHost;
     namespace VST3 = Velk::Audio::VST3Host;
     // Each module is examined in a process of its own, and each line goes out
-    // as its module is done.
+    // as its module is done. What an examining child leaves comes to
+    // velk-host, which ends it before the next child starts.
+    VelkHost::AdoptOrphans();
+    s_unexamined = 0;
     int found = 0;
     if (vst2) {
         ForEachModule(PH::GetDefaultVSTFolders(), ".so", [&](const std::string& path) {
@@ -180,6 +202,11 @@ int RunPlugins(bool vst2, bool vst3)
                     path, "VST3", "no VST3 audio class in it",
                     [](auto& shell) { return shell.GetCurrentClassId().ToString(); });
         });
+    }
+    if (s_unexamined > 0) {
+        std::fprintf(stderr, "%d plug-in%s found; %d module%s could not be examined (named above): the list is not whole\n",
+                     found, found == 1 ? "" : "s", s_unexamined, s_unexamined == 1 ? "" : "s");
+        return VelkHost::kExitFailure;
     }
     std::fprintf(stderr, "%d plug-in%s found\n", found, found == 1 ? "" : "s");
     return VelkHost::kExitSuccess;
@@ -199,8 +226,10 @@ void RegisterPluginsCommand(CLI::App& tool)
         "class identifier), name, module. Linked folders are followed; the VST2 walk does not enter .vst3 bundles. A module that cannot be loaded (damaged, "
         "for another processor or word size) is named on standard error with the reason and skipped. Each "
         "module is examined in a process of its own: one that crashes, ends that process or does not answer "
-        "within 60 s is named on standard error as skipped with how it failed, and the listing goes on (exit 0); "
-        "what a module prints goes to standard error. "
+        "within 60 s is named on standard error as skipped with how it failed, and the listing goes on; "
+        "what a module prints goes to standard error. Exit 1 when any module could not be examined (damaged, not "
+        "loaded, crashed, ended or did not answer): the others are listed, but the list is not whole; a module that "
+        "loads and holds no plug-in of the format is named and does not count. "
         "VST_PATH and VST3_PATH (folders separated by ':') replace the default folders "
         "(~/.vst ~/.lxvst /usr/lib/vst /usr/lib/lxvst /usr/local/lib/vst /usr/local/lib/lxvst; "
         "~/.vst3 /usr/lib/vst3 /usr/local/lib/vst3). Listing loads each module.");

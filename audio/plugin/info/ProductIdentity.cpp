@@ -1,5 +1,6 @@
 #include "audio/plugin/info/ProductIdentity.h"
 
+#include "appengine/access/ContentFolders.h"
 #include "audio/dsp/filters/FilterCommon.h"
 #include "audio/dsp/info/CFilterProductInfo.h"
 #include "audio/plugin/info/CPackageInfo.h"
@@ -27,6 +28,9 @@ const Velk::Audio::Plugin::CPackageInfo& PackageRecord()
 // them built.
 [[maybe_unused]] const void* const s_productAtLoad = &ProductRecord();
 [[maybe_unused]] const void* const s_packageAtLoad = &PackageRecord();
+// Content's folders are named after the maker, from the same start.
+[[maybe_unused]] const bool s_contentFoldersNamed =
+    (Velk::AppEngine::SetContentFolderName(Velk::Audio::DSP::Filters::kMakerName), true);
 
 } // namespace
 

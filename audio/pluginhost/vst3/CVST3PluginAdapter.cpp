@@ -220,16 +220,32 @@ std::string VST3BundleOf(const char* path)
         return given;
     std::error_code error;
     const fs::path real = fs::canonical(given, error);
-    fs::path bundle;
-    for (const fs::path& part : error ? fs::path(given).lexically_normal() : real) {
+    const fs::path walked = error ? fs::path(given).lexically_normal() : real;
+    std::error_code notFile;
+    const bool isFile = !error && fs::is_regular_file(real, notFile);
+    // The folders named "*.vst3" on the path, outermost first; a bundle is one
+    // that holds the module its layout names. A file names a bundle only when
+    // it is that module: any other file is a module of its own, wherever it is.
+    std::string bundle, named;
+    fs::path prefix;
+    for (const fs::path& part : walked) {
         if (part.empty())
             break;
-        bundle /= part;
+        prefix /= part;
         std::error_code notFolder;
-        if (part.extension() == ".vst3" && fs::is_directory(bundle, notFolder))
-            return bundle.string();
+        if (part.extension() != ".vst3" || !fs::is_directory(prefix, notFolder))
+            continue;
+        named = prefix.string();
+        const std::string module = ResolveVST3ModulePath(named.c_str());
+        std::error_code noModule;
+        const bool holdsModule = fs::is_regular_file(module, noModule);
+        if (holdsModule && (!isFile || fs::equivalent(module, real, noModule)))
+            bundle = named;
     }
-    return given;
+    if (!bundle.empty())
+        return bundle;
+    // A bundle without its module is still named (its load says what is missing).
+    return isFile || named.empty() ? given : named;
 }
 
 int32_t MapVST3Category(const char* sub)

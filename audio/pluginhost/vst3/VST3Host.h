@@ -26,8 +26,11 @@ struct CVST3ClassId
 // path itself when it is a file.
 std::string ResolveVST3ModulePath(const char* path);
 // The ".vst3" bundle a path names: the bundle itself ("X.vst3", "X.vst3/"),
-// its Contents or the module inside it, also through links; any other path
-// as given (trailing separators removed).
+// a folder inside it or its module, also through links; the innermost such
+// bundle where bundles nest. A bundle is a "*.vst3" folder holding the module
+// its layout names; a folder inside one that lacks it still names it. Any
+// other path as given (trailing separators removed): a module file that is
+// not its bundle's module (in a folder named "*.vst3" or not) is a module.
 std::string VST3BundleOf(const char* path);
 // The framework category of a class's sub-categories text.
 int32_t MapVST3Category(const char* subCategories);

@@ -5,10 +5,9 @@
 // desktop) or is greyed. A choice greyed at first is played where the walk
 // first finds it enabled; one that shows nothing because what it sets was
 // already so is played again after a sibling choice that changed values.
-#include "tests/pluginhost/HostingTestSupport.h"
-#include "tests/pluginhost/MenuWalk.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
+#include "tests/support/MenuWalk.h"
 
 #include <gtest/gtest.h>
 
