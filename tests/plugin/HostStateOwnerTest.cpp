@@ -19,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <random>
 #include <string>
@@ -89,6 +91,17 @@ struct SHostRecord
         add(gui.GetChangedSincePresetLoadedEvent());
         add(core.GetPresetsManager().GetPresetsChangedEvent());
     }
+};
+
+// A host's callback that runs a function.
+class CHostCallback : public Velk::Core::ICommand
+{
+public:
+    explicit CHostCallback(std::function<void()> run) : m_run(std::move(run)) {}
+    void Execute() override { m_run(); }
+
+private:
+    std::function<void()> m_run;
 };
 
 // What a saved state names: the skin file and zoom (the window's part), and
@@ -429,11 +442,250 @@ TEST_F(HostStateOwner, ACoreDeletedWhileTheWindowsThreadEndsIsDestroyed)
     EXPECT_TRUE(g_coreDestroyed.load()) << "a core deleted as its window's thread ended was never destroyed";
 }
 
+// What the first restore's automation callback does, on its host thread B1.
+enum class ECallbackDoes
+{
+    WaitsForALockTheSecondHostThreadHolds, // B2 holds it while it restores and saves
+    AsksAWorkerToRestoreAndSave,
+    AsksAWorkerToSave,
+    RestoresAndSavesNested,
+};
+struct SCallbackRow
+{
+    const char* name;
+    ECallbackDoes does;
+    int latest; // the variant every save and the end state give
+};
+const SCallbackRow kCallbackRows[] = {
+    {"waits for a lock the second host thread holds", ECallbackDoes::WaitsForALockTheSecondHostThreadHolds, 2},
+    {"asks a worker to restore and save, and waits", ECallbackDoes::AsksAWorkerToRestoreAndSave, 2},
+    {"asks a worker to save, and waits", ECallbackDoes::AsksAWorkerToSave, 1},
+    {"restores and saves nested on its thread", ECallbackDoes::RestoresAndSavesNested, 2},
+};
+
+// B1 restores variant 1; the host's callback told of it on B1 waits for a
+// host lock B2 holds while B2 restores variant 2 and saves, or asks another
+// thread to restore or save and waits for it, or restores and saves on its
+// own thread. Nothing hangs (the plug-in holds no lock of its own while it is
+// in the callback), every save is one restore whole, and the later restore
+// is what the plug-in ends with.
+TEST_F(HostStateOwner, RestoresAndSavesFromAHostsCallbackOrAgainstItsLockAreWholeAndNeverHang)
+{
+    OpenEditor();
+    MakeVariants();
+    for (const SCallbackRow& row : kCallbackRows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Restore(0));
+        Settle();
+        std::recursive_mutex hostLock;
+        std::atomic<std::thread::id> b1 {};
+        std::atomic<bool> acted {false}, inside {false};
+        std::vector<std::string> saves;
+        std::mutex savesLock;
+        const auto save = [&] {
+            const std::string text = core->SaveStateText(nullptr);
+            const std::lock_guard<std::mutex> hold(savesLock);
+            saves.push_back(text);
+        };
+        CHostCallback callback([&] {
+            if (std::this_thread::get_id() != b1.load() || acted.exchange(true))
+                return;
+            inside = true;
+            switch (row.does) {
+            case ECallbackDoes::WaitsForALockTheSecondHostThreadHolds: {
+                const std::lock_guard<std::recursive_mutex> held(hostLock);
+                break;
+            }
+            case ECallbackDoes::AsksAWorkerToRestoreAndSave:
+                std::thread([&] {
+                    Restore(2);
+                    save();
+                }).join();
+                break;
+            case ECallbackDoes::AsksAWorkerToSave:
+                std::thread(save).join();
+                break;
+            case ECallbackDoes::RestoresAndSavesNested:
+                Restore(2);
+                save();
+                break;
+            }
+        });
+        core->GetInputParam(1).GetValueChangedEventProvider().AddListener(&callback);
+        {
+            const VelkPluginTest::CWatchdog watchdog(20s, row.name);
+            std::unique_lock<std::recursive_mutex> b2Holds(hostLock, std::defer_lock);
+            if (row.does == ECallbackDoes::WaitsForALockTheSecondHostThreadHolds)
+                b2Holds.lock();
+            std::thread first([&] {
+                b1 = std::this_thread::get_id();
+                Restore(1);
+            });
+            if (row.does == ECallbackDoes::WaitsForALockTheSecondHostThreadHolds) {
+                // This thread is B2.
+                while (!inside)
+                    std::this_thread::sleep_for(100us);
+                ASSERT_TRUE(Restore(2));
+                save();
+                b2Holds.unlock();
+            }
+            first.join();
+        }
+        core->GetInputParam(1).GetValueChangedEventProvider().RemoveListener(&callback);
+        EXPECT_TRUE(acted.load()) << "the callback was never told";
+        ASSERT_FALSE(saves.empty());
+        for (const std::string& text : saves)
+            EXPECT_EQ(ReadSaved(text), expected[size_t(row.latest)]) << text;
+        Settle();
+        const std::string end = core->SaveStateText(nullptr);
+        EXPECT_EQ(ReadSaved(end), expected[size_t(row.latest)]) << end;
+        EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), VariantParam(row.latest));
+        EXPECT_EQ(gui->GetSkinFilePath(), skinPaths[size_t(expected[size_t(row.latest)].skin)]);
+    }
+}
+
+// The user's preset load on A (a click on the skin's Load button) tells the
+// host, whose callback waits for a host lock B holds while B restores and
+// saves: neither waits for good, B's save is its restore whole, and B's
+// restore (the later one) is what the plug-in ends with.
+TEST_F(HostStateOwner, APresetLoadOnTheWindowsThreadAndAHostThreadsRestoreNeverHang)
+{
+    OpenEditor();
+    MakeVariants();
+    core->GetInputParam(1).SetValue(0.5);
+    std::mutex hostLock;
+    std::atomic<bool> acted {false}, inside {false}, done {false};
+    const std::thread::id a = std::this_thread::get_id();
+    CHostCallback callback([&] {
+        if (std::this_thread::get_id() != a || acted.exchange(true))
+            return;
+        inside = true;
+        const std::lock_guard<std::mutex> held(hostLock);
+    });
+    core->GetInputParam(1).GetValueChangedEventProvider().AddListener(&callback);
+    std::string saved;
+    {
+        const VelkPluginTest::CWatchdog watchdog(20s, "a preset load against a host's restore");
+        std::thread b([&] {
+            {
+                const std::lock_guard<std::mutex> held(hostLock);
+                const auto deadline = Clock::now() + 10s;
+                while (!inside && Clock::now() < deadline)
+                    std::this_thread::sleep_for(100us);
+                Restore(2);
+                saved = core->SaveStateText(nullptr);
+            }
+            done = true;
+        });
+        StandIn::Click(frame.GetHandle(), 20, 20);
+        EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+        b.join();
+    }
+    core->GetInputParam(1).GetValueChangedEventProvider().RemoveListener(&callback);
+    EXPECT_TRUE(acted.load()) << "the preset load did not tell the host";
+    EXPECT_EQ(ReadSaved(saved), expected[2]) << saved;
+    Settle();
+    const std::string end = core->SaveStateText(nullptr);
+    EXPECT_EQ(ReadSaved(end), expected[2]) << end;
+    EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), VariantParam(2));
+}
+
+// Where the callback under way runs when B deletes the core.
+enum class ECallbackOn
+{
+    WindowsThreadInAPresetLoad,
+    HostThreadInItsRestore,
+    HostThreadInItsRestoreWithoutEditor,
+};
+struct SDeleteRow
+{
+    const char* name;
+    ECallbackOn on;
+};
+const SDeleteRow kDeleteRows[] = {
+    {"on the window's thread, in the user's preset load", ECallbackOn::WindowsThreadInAPresetLoad},
+    {"on a host thread, in its restore", ECallbackOn::HostThreadInItsRestore},
+    {"on a host thread, in its restore, no editor open", ECallbackOn::HostThreadInItsRestoreWithoutEditor},
+};
+
+// B deletes the core while a host's callback is busy on another thread (not
+// waiting for B): delete returns only once the callback is over, and the
+// host then frees its record: nothing of the plug-in calls it again or
+// touches what it freed.
+TEST_F(HostStateOwner, DeleteWaitsForACallbackUnderWayAndNothingCallsTheHostAfter)
+{
+    for (const SDeleteRow& row : kDeleteRows) {
+        SCOPED_TRACE(row.name);
+        if (!core) {
+            g_deleteReturned = false;
+            core = new CTrackedCore;
+            gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
+        }
+        if (row.on != ECallbackOn::HostThreadInItsRestoreWithoutEditor)
+            OpenEditor();
+        core->GetInputParam(1).SetValue(0.5);
+        // A state whose parameter 1 differs.
+        std::string state = core->SaveStateText(nullptr);
+        const size_t param = state.find(" param1=\"") + std::strlen(" param1=\"");
+        state.replace(param, state.find('"', param) - param, "-5");
+        auto* record = new SHostRecord;
+        record->Listen(*core, *gui);
+        std::atomic<bool> busy {false}, deleted {false}, returnedWhileBusy {false};
+        const std::thread::id a = std::this_thread::get_id();
+        auto busyCallback = std::make_unique<CHostCallback>([&, record] {
+            if (row.on == ECallbackOn::WindowsThreadInAPresetLoad && std::this_thread::get_id() != a)
+                return;
+            busy = true;
+            // Busy for a while, waiting for nobody, then uses its record.
+            const auto until = Clock::now() + 20ms;
+            while (Clock::now() < until)
+                std::this_thread::yield();
+            record->calls.fetch_add(1);
+            busy = false;
+        });
+        core->GetInputParam(1).GetValueChangedEventProvider().AddListener(busyCallback.get());
+        {
+            const VelkPluginTest::CWatchdog watchdog(20s, row.name);
+            std::thread b([&] {
+                while (!busy)
+                    std::this_thread::sleep_for(100us);
+                delete core;
+                returnedWhileBusy = busy.load();
+                g_deleteReturned = true;
+                delete record;
+                deleted = true;
+            });
+            if (row.on == ECallbackOn::WindowsThreadInAPresetLoad) {
+                StandIn::Click(frame.GetHandle(), 20, 20);
+                EXPECT_TRUE(PumpUntil([&] { return deleted.load(); }));
+                b.join();
+            } else {
+                std::thread restorer([&] { core->LoadStateText(state.data(), state.size(), nullptr); });
+                restorer.join();
+                EXPECT_TRUE(PumpUntil([&] { return deleted.load(); }));
+                b.join();
+            }
+        }
+        core = nullptr;
+        gui = nullptr;
+        EXPECT_TRUE(PumpUntil([] { return g_coreDestroyed.load(); })) << "the core was never destroyed";
+        Settle();
+        EXPECT_FALSE(returnedWhileBusy.load()) << "delete returned while the host's callback was under way";
+        EXPECT_EQ(g_callsAfterDelete.load(), 0);
+        if (frame.GetHandle())
+            frame.DestroySystemObject();
+        Settle();
+    }
+}
+
 // Several host threads and A call in random interleavings: save, restore,
-// connect, attach, detach, open and close the editor, clicks, and at the end
-// delete from a random thread. No call waits past its bound, a save gives
-// the latest restore (or, with restores under way, one of them whole), and
-// nothing calls the host once delete returned.
+// connect, attach, detach, and the user's clicks on A (preset loads). The
+// host's callbacks wait (a few ms, or a host lock its threads hold around
+// their calls), are busy, ask a worker thread to restore or save and wait for
+// it, or restore and save nested on their own thread. The host's threads stop
+// at random points and one of them (or A) deletes, often while a callback is
+// under way on A. No call waits past its bound, every save is whole, a save
+// gives the latest restore, and nothing calls the host once delete returned.
 TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
 {
     unsigned seed = unsigned(std::random_device {}());
@@ -441,13 +693,14 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
         seed = unsigned(std::strtoul(fixed, nullptr, 10));
     std::printf("host-call stress seed %u (VELK_HOST_STRESS_SEED)\n", seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
+    const VelkPluginTest::CWatchdog watchdog(120s, "the host-call stress test");
     OpenEditor();
     const SSaved base = ReadSaved(core->SaveStateText(nullptr));
     MakeVariants();
     auto* record = new SHostRecord;
     record->Listen(*core, *gui);
 
-    constexpr int kThreads = 3, kOps = 60;
+    constexpr int kThreads = 3, kMinOps = 10, kMaxOps = 60;
     const int windowsBefore = StandIn::LiveObjects(StandIn::EObjectKind::Window);
     // Changes: restores (the variant known), re-connects and preset loads
     // a click starts (the state after them not known here).
@@ -472,27 +725,113 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
     };
     std::atomic<int> mixed {0}, stale {0}, slow {0}, finished {0};
     std::atomic<bool> deleted {false}, stopA {false}, aStopped {false};
+    // Each part whole: the global skin after a re-connect, or the state
+    // before any restore, or a restore's; a click's preset load changes the
+    // core's part and leaves the window's.
+    const auto checkWhole = [&](const std::string& text) {
+        const SSaved got = ReadSaved(text);
+        bool whole = got.skin < 0 || got.SameWindowPart(base);
+        for (const SSaved& e : expected)
+            whole = whole || got.SameWindowPart(e);
+        whole = whole && CorePartIsWhole(got);
+        if (!whole) {
+            ++mixed;
+            std::printf("mixed save: skin %d zoom %g preset \"%s\" param %g\n", got.skin, got.zoom, got.preset.c_str(),
+                        got.param);
+        }
+        return got;
+    };
+    const auto restoreCounted = [&](int variant) {
+        const SChange change = beginChange();
+        Restore(variant);
+        endChange(change, variant);
+    };
+    // The host's lock: its threads hold it around some of their calls, its
+    // callbacks take it (recursive: a callback on a thread that holds it).
+    std::recursive_mutex hostLock;
+    const std::thread::id a = std::this_thread::get_id();
+    std::atomic<bool> aInCallback {false};
+    std::atomic<unsigned> callbackTicket {seed};
+    thread_local int t_callbackDepth = 0;
+    thread_local bool t_worker = false;
+    // What the host does when it is told (of parameter 1, of the changed flag).
+    CHostCallback hostCallback([&] {
+        if (t_worker || t_callbackDepth > 0)
+            return;
+        ++t_callbackDepth;
+        const bool onA = std::this_thread::get_id() == a;
+        if (onA)
+            aInCallback = true;
+        std::mt19937 random(callbackTicket.fetch_add(0x9e3779b9u));
+        const unsigned roll = unsigned(random() % 100);
+        if (roll < 15) {
+            std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 2000));
+        } else if (roll < 25) {
+            const std::lock_guard<std::recursive_mutex> held(hostLock);
+            std::this_thread::sleep_for(200us);
+        } else if (roll < 35) {
+            // Marshalled to the host's worker, waited for.
+            const int variant = int(random() % 4);
+            const bool restores = random() % 2 == 0;
+            std::thread([&, variant, restores] {
+                t_worker = true;
+                if (restores)
+                    restoreCounted(variant);
+                else
+                    checkWhole(core->SaveStateText(nullptr));
+            }).join();
+        } else if (roll < 42) {
+            // Nested on the same thread: a host thread restores and saves; A
+            // (inside the user's click) saves.
+            if (!onA)
+                restoreCounted(int(random() % 4));
+            checkWhole(core->SaveStateText(nullptr));
+        } else if (roll < 52) {
+            // Busy, waiting for nobody.
+            const auto until = Clock::now() + 2ms;
+            while (Clock::now() < until)
+                std::this_thread::yield();
+        }
+        if (onA)
+            aInCallback = false;
+        --t_callbackDepth;
+    });
+    core->GetInputParam(1).GetValueChangedEventProvider().AddListener(&hostCallback);
+    gui->GetChangedSincePresetLoadedEvent().AddListener(&hostCallback);
+
     // A re-connect the window's thread makes late (past the caller's wait)
     // takes the global skin then: saves soon after one are not held to the
     // latest restore.
     Clock::time_point lastConnect = Clock::now() - 1h;
     const HWND hostFrame = frame.GetHandle();
+    const auto deleteCore = [&](std::mt19937& random) {
+        // Often while a callback is under way on A (the user's preset load).
+        if (std::this_thread::get_id() != a && random() % 2) {
+            const auto deadline = Clock::now() + 200ms;
+            while (!aInCallback && Clock::now() < deadline)
+                std::this_thread::yield();
+        }
+        delete core;
+        g_deleteReturned = true;
+        delete record;
+        deleted = true;
+    };
     const auto hostThread = [&](unsigned threadSeed, bool deletes) {
         std::mt19937 random(threadSeed);
-        for (int op = 0; op < kOps; ++op) {
+        const int ops = kMinOps + int(random() % (kMaxOps - kMinOps + 1));
+        for (int op = 0; op < ops; ++op) {
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+            std::unique_lock<std::recursive_mutex> held(hostLock, std::defer_lock);
+            if (random() % 3 == 0)
+                held.lock();
             const auto start = Clock::now();
             // Saves and restores mostly, some attaches and detaches, few re-connects.
             const unsigned pick = unsigned(random() % 20);
             switch (pick == 0 ? 4u : pick < 5 ? 5u : pick % 4) {
             case 0:
-            case 1: {
-                const int variant = int(random() % 4);
-                const SChange change = beginChange();
-                Restore(variant);
-                endChange(change, variant);
+            case 1:
+                restoreCounted(int(random() % 4));
                 break;
-            }
             case 2:
             case 3: {
                 int known = -1, started = 0;
@@ -501,19 +840,7 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
                     known = restoresUnderWay == 0 ? lastRestored : -2;
                     started = restoresStarted;
                 }
-                const SSaved got = ReadSaved(core->SaveStateText(nullptr));
-                // The global skin after a re-connect, or the state before any restore.
-                // Each part whole: a click's preset load changes the core's
-                // part and leaves the window's.
-                bool whole = got.skin < 0 || got.SameWindowPart(base);
-                for (const SSaved& e : expected)
-                    whole = whole || got.SameWindowPart(e);
-                whole = whole && CorePartIsWhole(got);
-                if (!whole) {
-                    ++mixed;
-                    std::printf("mixed save: skin %d zoom %g preset \"%s\" param %g\n", got.skin, got.zoom,
-                                got.preset.c_str(), got.param);
-                }
+                const SSaved got = checkWhole(core->SaveStateText(nullptr));
                 const std::lock_guard<std::mutex> hold(book);
                 if (known >= 0 && started == restoresStarted && Clock::now() - lastConnect > 2s &&
                     !(got == expected[size_t(known)]))
@@ -542,16 +869,14 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
                 ++slow;
         }
         if (deletes) {
+            // The host's own threads agree: its other threads and A call
+            // nothing more; the user may still click on A.
             while (finished.load() < kThreads - 1)
                 std::this_thread::sleep_for(1ms);
-            // The host's own threads agree: A calls nothing more.
             stopA = true;
             while (!aStopped)
                 std::this_thread::sleep_for(1ms);
-            delete core;
-            g_deleteReturned = true;
-            delete record;
-            deleted = true;
+            deleteCore(random);
         }
         ++finished;
     };
@@ -560,21 +885,21 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back(hostThread, unsigned(random()), !deleteOnA && t == 0);
-    // A: the user opens and closes the editor, clicks (a preset load that
-    // tells the host); A pumps.
-    while (finished.load() < kThreads) {
-        if (stopA) {
+    // A: the host opens and closes the editor; the user clicks (a preset
+    // load that tells the host); A pumps.
+    while (finished.load() < kThreads || (deleteOnA && !deleted)) {
+        if (stopA)
             aStopped = true;
-            StandIn::PumpMessages();
-            std::this_thread::sleep_for(1ms);
+        if (deleteOnA && finished.load() == kThreads && random() % 4 == 0) {
+            deleteCore(random);
             continue;
         }
         const unsigned what = unsigned(random() % 10);
-        if (what == 0)
+        if (!stopA && what == 0)
             gui->DetachFromParentWindow();
-        else if (what == 1)
+        else if (!stopA && what == 1)
             gui->AttachToParentWindow(hostFrame);
-        if (what == 2) {
+        if (what == 2 && !deleted) {
             const SChange change = beginChange();
             StandIn::Click(hostFrame, 20, 20);
             StandIn::PumpMessages();
@@ -586,11 +911,6 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
     }
     for (std::thread& t : threads)
         t.join();
-    if (deleteOnA) {
-        delete core;
-        g_deleteReturned = true;
-        delete record;
-    }
     core = nullptr;
     EXPECT_TRUE(PumpUntil([] { return g_coreDestroyed.load(); })) << "the core was never destroyed";
     Settle();

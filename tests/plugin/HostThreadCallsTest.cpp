@@ -137,38 +137,7 @@ protected:
     std::string skinPath;
 };
 
-// Ends the run with a message when a test thread hangs: a wait that never
-// returns would otherwise hold the whole suite.
-class CWatchdog
-{
-public:
-    CWatchdog(std::chrono::seconds limit, const char* what)
-        : m_thread([this, limit, what] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
-                  std::fprintf(stderr, "HostThreadCalls: %s did not return within %d s: a hang\n", what,
-                               int(limit.count()));
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~CWatchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
+using VelkPluginTest::CWatchdog;
 
 } // namespace
 
@@ -347,11 +316,11 @@ const char* const kLoadSkin = R"(<SKIN>
 
 // A host's thread B holds a lock of its own while the window's thread A,
 // inside a preset load a click posted, is told of a parameter by the host's
-// automation callback, which waits for that lock. B destroys the core, saves
-// the state, re-connects or closes the editor: B is back at once (it never
-// waits on A), and once B lets its lock go and A's load is over, what B asked
-// is made on A: the state B saved is whole, the re-connect made, no window
-// left alive.
+// automation callback, which waits for that lock. B saves the state,
+// re-connects or closes the editor (or, its lock let go, destroys the core):
+// B is back at once (it never waits on A's work), and once B lets its lock go
+// and A's load is over, what B asked is made on A: the state B saved is
+// whole, the re-connect made, no window left alive.
 TEST_F(HostThreadCalls, AHostHoldingALockTheWindowsThreadWaitsForIsBackAtOnceAndItsCallIsMade)
 {
     const fs::path folder = fs::path(temp.Path()) / "install" / "CV Vantrel data" / "Skins" / "Load";
@@ -382,8 +351,12 @@ TEST_F(HostThreadCalls, AHostHoldingALockTheWindowsThreadWaitsForIsBackAtOnceAnd
         {
             const CWatchdog watchdog(30s, row.name);
             std::thread caller([&] {
-                const std::lock_guard<std::mutex> held(hostLock);
+                std::unique_lock<std::mutex> held(hostLock);
                 listener.WaitTold(5s);
+                // Delete waits for the callback under way: a host that deletes
+                // holding the lock its callback waits for makes its own cycle.
+                if (row.call == EHostCall::DestroyCore)
+                    held.unlock();
                 const auto start = std::chrono::steady_clock::now();
                 switch (row.call) {
                 case EHostCall::DestroyCore: core.reset(); break;

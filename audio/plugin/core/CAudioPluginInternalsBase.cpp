@@ -126,6 +126,7 @@ void Apply(IMIDIActionTriggerSetting& target, const IMIDIActionTriggerSetting& s
 
 struct CAudioPluginInternalsBase::SStagedState
 {
+    uint64_t generation = 0;
     std::string presetName, presetFile;
     int ioConfig = -1;
     bool useGlobalInput = false, useGlobalOutput = false, cycleInBank = false, feedback = false;
@@ -133,7 +134,37 @@ struct CAudioPluginInternalsBase::SStagedState
     std::vector<double> params;
     std::vector<CMIDICCSetting> inputs, outputs;
     CMIDIActionTriggerSetting triggers[4];
+    // The model's part, read and checked, applied with the values.
+    std::function<void()> applyModel;
+    // The window's part, published by the window at once (its generation
+    // there), applied last; 0: none staged.
+    uint64_t guiGeneration = 0;
 };
+
+namespace {
+
+// A restore's control settings as a save writes them: the list as it is,
+// with what the restore read in place of each item it has.
+class CStagedSettings : public Velk::Containers::IConstVector<IMIDICCSetting>
+{
+public:
+    CStagedSettings(const Velk::Containers::IConstVector<IMIDICCSetting>& live, const std::vector<CMIDICCSetting>& staged)
+        : m_live(live)
+        , m_staged(staged)
+    {
+    }
+    int32_t GetCount() const override { return m_live.GetCount(); }
+    const IMIDICCSetting* GetAt(int32_t index) const override
+    {
+        return size_t(index) < m_staged.size() ? &m_staged[size_t(index)] : m_live.GetAt(index);
+    }
+
+private:
+    const Velk::Containers::IConstVector<IMIDICCSetting>& m_live;
+    const std::vector<CMIDICCSetting>& m_staged;
+};
+
+} // namespace
 
 // Hands a parameter's new value to the next block.
 class CAudioPluginInternalsBase::CInputLink : public Velk::Core::ICommand
@@ -224,6 +255,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     m_programChangeChannel.SetValue(m_settings->GetProgramChangeChannel());
     const std::string settingsFolder = m_dataPath.GetUserSettingsFolder();
     const std::string userDefault = settingsFolder.empty() ? std::string() : settingsFolder + "Default.preset";
+    m_userDefaultPath = userDefault;
     m_presets = std::make_unique<CPresetsManager>(*this, m_dataPath.GetFactoryPresetsFolder(),
                                                   m_dataPath.GetUserPresetsFolder(), userDefault);
     m_useGlobalInput.GetValueChangedEventProvider().AddListener(&m_useGlobalListener);
@@ -295,22 +327,12 @@ void CAudioPluginInternalsBase::operator delete(CAudioPluginInternalsBase* core,
 
 namespace {
 
-// Stops `events` telling anyone. A notification in progress on another
-// thread holds its lock: waited for until `deadline` at most (that thread may
-// be in a host's callback that waits for the thread deleting).
-void Silence(Velk::Core::IEventProvider& events, std::chrono::steady_clock::time_point deadline)
+// Stops `events` telling anyone. A notification under way on another
+// thread holds the provider's lock and no lock of ours: waited for.
+void Silence(Velk::Core::IEventProvider& events)
 {
-    auto* shared = dynamic_cast<Velk::System::CMTEventProvider*>(&events);
-    auto* section = shared ? dynamic_cast<Velk::System::CCriticalSection*>(&shared->GetLock()) : nullptr;
-    if (!section)
-        return;
-    while (!section->TryLock()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    shared->EnableNotifications(false);
-    section->Unlock();
+    if (auto* shared = dynamic_cast<Velk::System::CMTEventProvider*>(&events))
+        shared->EnableNotifications(false);
 }
 
 } // namespace
@@ -320,13 +342,23 @@ void CAudioPluginInternalsBase::CutHost()
     m_hostCut = true;
     if (m_gui)
         m_gui->CutHost();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CAudioPluginSkinGUI::kHostCallWaitMs);
+    {
+        // A restore being applied on a host's thread stops at its next value
+        // and leaves our code: waited for (a notification under way holds no
+        // lock of ours). One on the window's thread keeps the core until it
+        // ends (the core goes there).
+        const std::thread::id self = std::this_thread::get_id();
+        std::unique_lock<std::recursive_mutex> owner(m_stateOwner);
+        m_restoreApplierDone.wait(owner, [this, self] {
+            return m_restoreApplier == std::thread::id() || m_restoreApplier == self || m_restoreApplierIsWindow;
+        });
+    }
     for (int i = 0; i < m_inputParams.GetCount(); ++i)
-        Silence(m_inputParams.Item(i).GetValueChangedEventProvider(), deadline);
+        Silence(m_inputParams.Item(i).GetValueChangedEventProvider());
     for (int i = 0; i < m_outputParams.GetCount(); ++i)
-        Silence(m_outputParams.Item(i).GetValueChangedEventProvider(), deadline);
+        Silence(m_outputParams.Item(i).GetValueChangedEventProvider());
     for (int i = 0; i < m_privateOutputParams.GetCount(); ++i)
-        Silence(m_privateOutputParams.Item(i).GetValueChangedEventProvider(), deadline);
+        Silence(m_privateOutputParams.Item(i).GetValueChangedEventProvider());
     for (Velk::Core::IEventProvider* events :
          {&m_sampleRate.GetValueChangedEventProvider(), &m_maxBlockSize.GetValueChangedEventProvider(),
           &m_connectedInputs.GetValueChangedEventProvider(), &m_connectedOutputs.GetValueChangedEventProvider(),
@@ -335,7 +367,7 @@ void CAudioPluginInternalsBase::CutHost()
           &m_useGlobalInput.GetValueChangedEventProvider(), &m_useGlobalOutput.GetValueChangedEventProvider(),
           &m_cycleInBank.GetValueChangedEventProvider(), &m_programChangeChannel.GetValueChangedEventProvider(),
           &m_presets->GetPresetsChangedEvent()})
-        Silence(*events, deadline);
+        Silence(*events);
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
@@ -608,46 +640,59 @@ void CAudioPluginInternalsBase::ApplyUseGlobal()
 
 bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const
 {
-    // A restore under way on another thread may be in a host's callback
-    // that waits for this thread (a lock of the host's): waited for a short
-    // while only, then the values are read as they stand, each whole.
-    std::unique_lock<std::recursive_mutex> owner(m_stateOwner, std::try_to_lock);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CAudioPluginSkinGUI::kHostCallWaitMs);
-    while (!owner.owns_lock() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        owner.try_lock();
+    // Nothing holds the state's lock while it calls out: not waited for long.
+    // A restore whose values are not all applied yet is what a save gives.
+    const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
+    const std::shared_ptr<const SStagedState> flight = m_restoreInFlight;
+    SCurrentPreset preset;
+    if (flight) {
+        preset.name = flight->presetName;
+        preset.loadedFile = flight->presetFile;
+    } else {
+        preset = m_presets->GetCurrent();
     }
-    const SCurrentPreset preset = m_presets->GetCurrent();
     bool ok = stream.WriteInt("version", kStateVersion);
     ok = stream.WriteString("applicativeContext", ContextOf(stream.GetContext())) && ok;
     ok = stream.WriteString("presetName", preset.name.c_str()) && ok;
     // The file loaded or saved, never one only named (a skin may name one):
     // what the state keeps is what "Save" writes after it is read.
     ok = stream.WriteString("presetFile", preset.loadedFile.c_str()) && ok;
-    ok = stream.WriteInt("ioConfig", m_selectedIOConfig.GetValue()) && ok;
-    ok = stream.WriteBool("useGlobalInputCCSettings", m_useGlobalInput.GetValue()) && ok;
-    ok = stream.WriteBool("useGlobalOutputCCSettings", m_useGlobalOutput.GetValue()) && ok;
-    ok = stream.WriteInt("programChangeChannel", m_programChangeChannel.GetValue()) && ok;
-    ok = stream.WriteBool("cycleInBank", m_cycleInBank.GetValue()) && ok;
-    ok = stream.WriteBool("midiFeedback", m_midi.IsMIDIFeedbackEnabled()) && ok;
+    ok = stream.WriteInt("ioConfig", flight ? flight->ioConfig : m_selectedIOConfig.GetValue()) && ok;
+    ok = stream.WriteBool("useGlobalInputCCSettings", flight ? flight->useGlobalInput : m_useGlobalInput.GetValue()) && ok;
+    ok = stream.WriteBool("useGlobalOutputCCSettings", flight ? flight->useGlobalOutput : m_useGlobalOutput.GetValue())
+         && ok;
+    ok = stream.WriteInt("programChangeChannel",
+                         flight ? flight->programChangeChannel : m_programChangeChannel.GetValue())
+         && ok;
+    ok = stream.WriteBool("cycleInBank", flight ? flight->cycleInBank : m_cycleInBank.GetValue()) && ok;
+    ok = stream.WriteBool("midiFeedback", flight ? flight->feedback : m_midi.IsMIDIFeedbackEnabled()) && ok;
     ok = WriteWith(stream, "params",
-                   [this](IWriteDataStream& s) {
+                   [this, &flight](IWriteDataStream& s) {
                        bool done = s.WriteInt("count", m_inputParams.GetCount());
-                       for (int i = 0; i < m_inputParams.GetCount(); ++i)
-                           done = s.WriteDouble(("param" + std::to_string(i)).c_str(),
-                                                m_inputParams.Item(i).GetValue())
-                                  && done;
+                       for (int i = 0; i < m_inputParams.GetCount(); ++i) {
+                           const double value = flight && size_t(i) < flight->params.size()
+                                                    ? flight->params[size_t(i)]
+                                                    : m_inputParams.Item(i).GetValue();
+                           done = s.WriteDouble(("param" + std::to_string(i)).c_str(), value) && done;
+                       }
                        return done;
                    })
          && ok;
     auto* self = const_cast<CAudioPluginInternalsBase*>(this);
-    ok = WriteCCSettingsList(stream, "inputCCSettings", self->m_midi.GetInputCCSettings()) && ok;
-    ok = WriteCCSettingsList(stream, "outputCCSettings", self->m_midi.GetOutputCCSettings()) && ok;
+    static const std::vector<CMIDICCSetting> kNone;
+    ok = WriteCCSettingsList(stream, "inputCCSettings",
+                             CStagedSettings(self->m_midi.GetInputCCSettings(), flight ? flight->inputs : kNone))
+         && ok;
+    ok = WriteCCSettingsList(stream, "outputCCSettings",
+                             CStagedSettings(self->m_midi.GetOutputCCSettings(), flight ? flight->outputs : kNone))
+         && ok;
     ok = WriteWith(stream, "triggers",
-                   [self](IWriteDataStream& s) {
+                   [self, &flight](IWriteDataStream& s) {
                        bool done = true;
                        for (int i = 0; i < 4; ++i)
-                           done = s.WriteObject(kTriggerKeys[i], self->m_midi.GetTrigger(i)) && done;
+                           done = s.WriteObject(kTriggerKeys[i],
+                                                flight ? flight->triggers[i] : self->m_midi.GetTrigger(i))
+                                  && done;
                        return done;
                    })
          && ok;
@@ -699,33 +744,119 @@ bool CAudioPluginInternalsBase::ReadStaged(const IReadDataStream& stream, SStage
 
 bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
 {
+    return Restore(stream, nullptr);
+}
+
+bool CAudioPluginInternalsBase::Restore(const IReadDataStream& stream, const char* presetPath)
+{
     // Deleted: a load still running (a dialog's answer, a preset step) reads
     // nothing into it.
     if (m_hostCut)
         return false;
-    const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
-    SStagedState staged;
-    if (!ReadStaged(stream, staged))
-        return false;
-    // The model's part is read before anything is applied as well: a state
-    // whose model part is refused changes nothing.
-    std::function<void()> applyModel;
-    if (auto* part = dynamic_cast<IStagedStatePart*>(m_modelState)) {
-        if (!ReadWith(stream, "model", [&applyModel, part](const IReadDataStream& s) {
-                applyModel = part->StageState(s);
-                return bool(applyModel);
-            }))
+    auto staged = std::make_shared<SStagedState>();
+    {
+        const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
+        if (!ReadStaged(stream, *staged))
             return false;
-    } else if (m_modelState && !stream.ReadObject("model", *m_modelState)) {
-        // A part that cannot stage is read first and answers for itself.
-        return false;
+        // The model's part is read before anything is applied as well: a
+        // state whose model part is refused changes nothing.
+        if (auto* part = dynamic_cast<IStagedStatePart*>(m_modelState)) {
+            if (!ReadWith(stream, "model", [&staged, part](const IReadDataStream& s) {
+                    staged->applyModel = part->StageState(s);
+                    return bool(staged->applyModel);
+                }))
+                return false;
+        } else if (m_modelState && !stream.ReadObject("model", *m_modelState)) {
+            // A part that cannot stage is read first and answers for itself.
+            return false;
+        }
+        // A preset's name and file come with its values (the user default
+        // keeps its own name: its file title is the factory default's).
+        if (presetPath) {
+            staged->presetName = presetPath == m_userDefaultPath ? CPresetsManager::kUserDefaultName
+                                                                 : FileTitle(presetPath);
+            staged->presetFile = presetPath;
+        }
+        // The window's settings never refuse the state: what they cannot
+        // read, they leave or take from an empty state. The window's own
+        // part counts for saves at once and is applied last.
+        if (auto* gui = dynamic_cast<CAudioPluginSkinGUI*>(m_guiState)) {
+            const bool read = ReadWith(stream, "GUI", [gui, &staged](const IReadDataStream& s) {
+                staged->guiGeneration = gui->StageRestore(s);
+                return true;
+            });
+            if (!read && !stream.IsIncremental())
+                staged->guiGeneration = gui->StageRestore(Velk::Serialization::CXmlDataObject("GUI"));
+        } else if (m_guiState && !stream.ReadObject("GUI", *m_guiState) && !stream.IsIncremental()) {
+            Velk::Serialization::CXmlDataObject empty("GUI");
+            m_guiState->DeSerializeFrom(empty);
+        }
+        staged->generation = ++m_restoreGeneration;
+        m_restoreWaiting = staged;
+        m_restoreInFlight = staged;
+        // Another thread applies restores (or this one, further out, inside
+        // a host's callback): it takes this one next.
+        if (m_restoreApplier != std::thread::id())
+            return true;
+        m_restoreApplier = std::this_thread::get_id();
+        auto* gui = dynamic_cast<CAudioPluginSkinGUI*>(m_guiState);
+        m_restoreApplierIsWindow = gui && gui->IsCallerWindowThread();
     }
-    // Read whole: apply it, clamped to what this plug-in has.
+    ApplyRestores(staged, &stream);
+    return true;
+}
+
+void CAudioPluginInternalsBase::ApplyRestores(const std::shared_ptr<const SStagedState>& own,
+                                              const IReadDataStream* ownStream)
+{
+    // The role ends also when a listener throws.
+    struct SRole
+    {
+        CAudioPluginInternalsBase& core;
+        bool held = true;
+        ~SRole()
+        {
+            if (!held)
+                return;
+            const std::lock_guard<std::recursive_mutex> owner(core.m_stateOwner);
+            core.m_restoreApplier = std::thread::id();
+            core.m_restoreWaiting.reset();
+            core.m_restoreInFlight.reset();
+            core.m_restoreApplierDone.notify_all();
+        }
+    } role {*this};
+    std::shared_ptr<const SStagedState> next;
+    {
+        const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
+        next = std::move(m_restoreWaiting);
+    }
+    while (next) {
+        // No lock of ours is held here: the listeners told are the host's.
+        ApplyStaged(*next, next == own ? ownStream : nullptr, next->generation);
+        const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
+        next = std::move(m_restoreWaiting);
+        if (!next) {
+            m_restoreInFlight.reset();
+            m_restoreApplier = std::thread::id();
+            role.held = false;
+            m_restoreApplierDone.notify_all();
+        }
+    }
+}
+
+void CAudioPluginInternalsBase::ApplyStaged(const SStagedState& staged, const IReadDataStream* ownStream,
+                                            uint64_t generation)
+{
+    // Clamped to what this plug-in has; a newer restore replaces this one
+    // wherever it has come.
     const int params = std::min(int(staged.params.size()), m_inputParams.GetCount());
-    for (int i = 0; i < params && !m_hostCut; ++i)
+    for (int i = 0; i < params; ++i) {
+        if (!StillApplying(generation))
+            return;
         m_inputParams.Item(i).SetValue(staged.params[size_t(i)]);
-    if (m_hostCut)
-        return false;
+    }
+    if (!StillApplying(generation))
+        return;
     for (int i = 0; i < std::min(int(staged.inputs.size()), m_midi.GetInputs().GetCount()); ++i)
         Apply(m_midi.GetInputs().Item(i), staged.inputs[size_t(i)]);
     for (int i = 0; i < std::min(int(staged.outputs.size()), m_midi.GetOutputs().GetCount()); ++i)
@@ -733,23 +864,31 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
     for (int i = 0; i < 4; ++i)
         Apply(m_midi.GetTrigger(i), staged.triggers[i]);
     m_midi.SetMIDIFeedbackEnabled(staged.feedback);
+    if (!StillApplying(generation))
+        return;
     m_selectedIOConfig.SetValue(staged.ioConfig);
     m_programChangeChannel.SetValue(staged.programChangeChannel);
     m_cycleInBank.SetValue(staged.cycleInBank);
     m_useGlobalInput.SetValue(staged.useGlobalInput);
     m_useGlobalOutput.SetValue(staged.useGlobalOutput);
+    if (!StillApplying(generation))
+        return;
     m_presets->SetCurrent(staged.presetName.c_str(), staged.presetFile.c_str());
     ApplyUseGlobal();
-    if (applyModel)
-        applyModel();
-    // The window's settings come last and never refuse the state: what they
-    // cannot read, they leave or take from an empty state.
-    if (m_guiState && !stream.ReadObject("GUI", *m_guiState) && !stream.IsIncremental()) {
-        // No "GUI": the window starts from an empty state.
-        Velk::Serialization::CXmlDataObject empty("GUI");
-        m_guiState->DeSerializeFrom(empty);
+    if (staged.applyModel)
+        staged.applyModel();
+    if (!StillApplying(generation))
+        return;
+    if (auto* gui = dynamic_cast<CAudioPluginSkinGUI*>(m_guiState); gui && staged.guiGeneration) {
+        // The caller's own stream, while it is the newest: an incremental
+        // one (undo) changes only what it names in the skin.
+        if (!ownStream
+            || !ReadWith(*ownStream, "GUI", [gui, &staged](const IReadDataStream& s) {
+                   gui->ApplyRestore(&s, staged.guiGeneration);
+                   return true;
+               }))
+            gui->ApplyRestore(nullptr, 0);
     }
-    return true;
 }
 
 namespace {
@@ -803,6 +942,15 @@ bool CAudioPluginInternalsBase::SaveStateFile(const char* path, const char* cont
     if (!ok)
         LogPluginError("the state could not be saved", path);
     return ok;
+}
+
+bool CAudioPluginInternalsBase::LoadPresetState(const char* path, const char* context)
+{
+    Velk::Serialization::CXmlDataObject document("Preset");
+    if (!path || !LoadPluginXmlFile(path, "Preset", document))
+        return false;
+    CContextStream stream(document, context);
+    return Restore(stream, path);
 }
 
 bool CAudioPluginInternalsBase::LoadStateFile(const char* path, const char* context)

@@ -22,10 +22,12 @@
 #include "datamodel/objects/CObjectInfo.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Velk::Audio::DSP {
@@ -94,10 +96,10 @@ public:
     // window's thread: while the window runs on another thread, the core
     // goes there, when nothing of the window is on its stack any more (it
     // owns what it uses until then), or as that thread ends. When delete
-    // returns, nothing of the core calls the host again: the events a host
-    // listens to are silenced (a notification in progress on another thread
-    // is waited for a short while at most), a running load stops, a dialog's
-    // answer is dropped.
+    // returns, nothing of the core runs inside the host or calls it again:
+    // the events a host listens to are silenced (a notification under way on
+    // another thread is waited for: it holds no lock of ours), a running
+    // load stops, a dialog's answer is dropped.
     void operator delete(CAudioPluginInternalsBase* core, std::destroying_delete_t);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
@@ -173,10 +175,14 @@ public:
     void SetGUIState(Velk::Serialization::ISerializable* gui) { m_guiState = gui; }
     void SetModelState(Velk::Serialization::ISerializable* model) { m_modelState = model; }
 
-    // The plug-in state. Writing gives the whole preset state; reading
-    // applies one, all or nothing: the core's values and the model's part are
-    // read whole before anything is applied, the GUI's last. The stream's
-    // "ApplicativeContext" tells why ("Preset" for preset files).
+    // The plug-in state. Writing gives the last whole state (a restore
+    // counts at once, before its values are told); reading applies one, all
+    // or nothing: the core's values and the model's part are read whole
+    // before anything is applied, the GUI's last. The host is told of what a
+    // restore changed after the state's lock is let go; a restore that comes
+    // while another thread tells one is taken by that thread (the newest
+    // wins) and returns at once. The stream's "ApplicativeContext" tells why
+    // ("Preset" for preset files).
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
 
@@ -188,9 +194,10 @@ public:
     bool LoadStateFile(const char* path, const char* context);
 
     // IPresetStateStore
+    // A preset's load restores the preset's name and file with its values,
+    // in one restore; no lock is held across it (the host hears of it).
     bool SavePresetState(const char* path, const char* context) override { return SaveStateFile(path, context); }
-    bool LoadPresetState(const char* path, const char* context) override { return LoadStateFile(path, context); }
-    std::recursive_mutex* GetStateLock() override { return &m_stateOwner; }
+    bool LoadPresetState(const char* path, const char* context) override;
 
     // IMIDIControlTarget (audio thread)
     void SetParamFromMIDI(int index, double value) override;
@@ -223,6 +230,20 @@ private:
     void ApplyUseGlobal();
     void OnInputChanged(int index);
     bool ReadStaged(const Velk::Serialization::IReadDataStream& stream, SStagedState& staged) const;
+    // Reads a state whole and publishes it for saves under the state's
+    // lock; then, with no lock held, applies and tells the newest one
+    // unless another thread does (see DeSerializeFrom).
+    bool Restore(const Velk::Serialization::IReadDataStream& stream, const char* presetPath);
+    // The thread that applies restores: until none is newer.
+    void ApplyRestores(const std::shared_ptr<const SStagedState>& own,
+                       const Velk::Serialization::IReadDataStream* ownStream);
+    // False when a newer restore came or delete was called.
+    bool StillApplying(uint64_t generation) const
+    {
+        return !m_hostCut && m_restoreGeneration.load() == generation;
+    }
+    void ApplyStaged(const SStagedState& staged, const Velk::Serialization::IReadDataStream* ownStream,
+                     uint64_t generation);
 
     std::unique_ptr<Velk::Audio::DSP::IFilter> m_filter;
     double m_sampleRateValue;
@@ -291,16 +312,24 @@ private:
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleTimerCommand;
     Velk::System::ITimerProvider* m_idleTimers = nullptr;
     Velk::Core::CEventProvider m_idleEvents;
-    // The state's owner. A restore holds it from reading the stream to the
-    // last value applied (the window's part included, which counts for saves
-    // at once), a save while it reads, a preset's load or save across the
-    // name it shows: a save gives one whole restore, never half of one, and
-    // two restores never mix. A save waits for it a short while only (a
-    // restore may be in a host's callback that waits for the saving thread). Any thread may take it; a listener a restore
-    // tells may save or restore again on its thread (recursive). Never taken
-    // on the audio path: a block reads only the atomics above. Taken before
-    // the window's locks, the model's and the presets' current record.
+    // The state's owner. A restore holds it while it reads its stream and
+    // publishes what it read, a save while it reads: a save gives one whole
+    // restore, never half of one, and never waits for the host (nothing
+    // holds it while calling out). Any thread may take it; a listener may
+    // save or restore again on its thread (recursive). Never taken on the
+    // audio path: a block reads only the atomics above. Taken before the
+    // window's locks and the model's.
     mutable std::recursive_mutex m_stateOwner;
+    // Under m_stateOwner: the newest restore not taken by the applying
+    // thread yet, and the newest one whose values are not all applied and
+    // told yet (what saves write meanwhile); the applying thread, if any.
+    std::shared_ptr<const SStagedState> m_restoreWaiting, m_restoreInFlight;
+    std::thread::id m_restoreApplier;
+    bool m_restoreApplierIsWindow = false;
+    std::condition_variable_any m_restoreApplierDone;
+    // Counts restores; the applying thread drops an older one at once.
+    std::atomic<uint64_t> m_restoreGeneration {0};
+    std::string m_userDefaultPath;
     Velk::Serialization::ISerializable* m_guiState = nullptr;
     Velk::Serialization::ISerializable* m_modelState = nullptr;
     std::atomic<bool> m_guiConnected {false};

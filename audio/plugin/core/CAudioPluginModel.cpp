@@ -15,13 +15,16 @@ CAudioPluginModel::CAudioPluginModel(const IPluginGUIConnections& connections, V
     , m_notifyA(this, &CAudioPluginModel::NotifyA)
     , m_notifyB(this, &CAudioPluginModel::NotifyB)
     , m_load(this, &CAudioPluginModel::RunLoad)
+    , m_republish(this, &CAudioPluginModel::Republish)
 {
 }
 
 CAudioPluginModel::~CAudioPluginModel()
 {
-    if (m_model)
+    if (m_model) {
+        m_model->GetPersistentChangeEvent().RemoveListener(&m_republish);
         m_model->Clear();
+    }
 }
 
 bool CAudioPluginModel::Load(const char* path)
@@ -44,12 +47,15 @@ Velk::AppEngine::ISkinModel* CAudioPluginModel::GetModel()
 
 bool CAudioPluginModel::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
 {
-    const std::lock_guard<std::mutex> hold(m_stateLock);
-    if (!m_model)
-        return m_pendingState ? m_pendingState->SerializeTo(stream) : Velk::AppEngine::CModelState().SerializeTo(stream);
-    Velk::AppEngine::CModelState state;
-    m_model->CaptureState(state, nullptr, false);
-    return state.SerializeTo(stream);
+    std::shared_ptr<const Velk::AppEngine::CModelState> published;
+    {
+        const std::lock_guard<std::mutex> hold(m_stateLock);
+        published = m_published;
+    }
+    if (!published)
+        return Velk::AppEngine::CModelState().SerializeTo(stream);
+    const std::lock_guard<std::mutex> writing(m_writing);
+    return published->SerializeTo(stream);
 }
 
 bool CAudioPluginModel::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
@@ -75,10 +81,28 @@ void CAudioPluginModel::ApplyState(std::unique_ptr<Velk::AppEngine::CModelState>
     if (!state)
         return;
     const std::lock_guard<std::mutex> hold(m_stateLock);
-    if (m_model)
+    // Saves give the restore at once.
+    m_published = std::make_shared<const Velk::AppEngine::CModelState>(*state);
+    if (m_model) {
+        m_applying = std::this_thread::get_id();
         m_model->ApplyState(*state);
-    else
+        m_applying = std::thread::id();
+    } else {
         m_pendingState = std::move(state);
+    }
+}
+
+void CAudioPluginModel::Republish()
+{
+    // Inside ApplyState on this thread: the restore is published already.
+    if (m_applying.load() == std::this_thread::get_id())
+        return;
+    auto state = std::make_shared<Velk::AppEngine::CModelState>();
+    const std::lock_guard<std::mutex> hold(m_stateLock);
+    if (!m_model)
+        return;
+    m_model->CaptureState(*state, nullptr, false);
+    m_published = std::move(state);
 }
 
 void CAudioPluginModel::RunLoad()
@@ -93,14 +117,21 @@ void CAudioPluginModel::RunLoad()
     }
     // The file's MODEL id names it; the core's holder is known by its own name.
     model->SetName(m_name.c_str());
-    const std::lock_guard<std::mutex> hold(m_stateLock);
-    if (m_model)
-        m_model->Clear();
-    m_model = std::move(model);
-    if (m_pendingState) {
-        m_model->ApplyState(*m_pendingState);
-        m_pendingState.reset();
+    {
+        const std::lock_guard<std::mutex> hold(m_stateLock);
+        if (m_model) {
+            m_model->GetPersistentChangeEvent().RemoveListener(&m_republish);
+            m_model->Clear();
+        }
+        m_model = std::move(model);
+        if (m_pendingState) {
+            m_model->ApplyState(*m_pendingState);
+            m_pendingState.reset();
+        }
+        m_model->GetPersistentChangeEvent().AddListener(&m_republish);
     }
+    // What the model holds now is what saves give (on its own thread).
+    Republish();
 }
 
 } // namespace Velk::Audio::Plugin

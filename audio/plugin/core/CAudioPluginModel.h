@@ -8,9 +8,11 @@
 #include "core/serialization/CMemMessageLog.h"
 #include "core/system/CMTEventProvider.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace Velk::AppEngine {
 class CSkinModel;
@@ -77,6 +79,8 @@ private:
     void ApplyState(std::unique_ptr<Velk::AppEngine::CModelState> state);
 
     void RunLoad();
+    // The model's values changed: captured on its thread for saves.
+    void Republish();
     void NotifyA() { m_changedA.Notify(); }
     void NotifyB() { m_changedB.Notify(); }
 
@@ -87,13 +91,19 @@ private:
     std::string m_path;
     Velk::CoreUtilities::CMemMessageLog m_log;
     Velk::System::CMTEventProvider m_changedA, m_changedB;
-    Velk::Core::TCommand<CAudioPluginModel> m_notifyA, m_notifyB, m_load;
+    Velk::Core::TCommand<CAudioPluginModel> m_notifyA, m_notifyB, m_load, m_republish;
     // The model's state is saved and restored on hosts' threads while the
-    // load runs on the invoker's: the model's place and the state kept for
-    // the first load are changed and read under this lock only.
+    // load runs on the invoker's: the model's place, the state kept for the
+    // first load and the published copy are changed and read under this
+    // lock only. A save writes the copy (never the model, whose values
+    // belong to the thread that changes them); one save at a time writes it.
     mutable std::mutex m_stateLock;
+    mutable std::mutex m_writing;
     std::unique_ptr<Velk::AppEngine::CSkinModel> m_model;
     std::unique_ptr<Velk::AppEngine::CModelState> m_pendingState;
+    std::shared_ptr<const Velk::AppEngine::CModelState> m_published;
+    // The thread applying a restore publishes the restore itself.
+    std::atomic<std::thread::id> m_applying {};
 };
 
 } // namespace Velk::Audio::Plugin

@@ -207,7 +207,7 @@ bool CPresetsManager::LoadPresetFile(const char* path, const char* context)
         LogPluginError("the preset could not be loaded", path);
         return false;
     }
-    Show(path, true);
+    // The store restores the preset's name and file with its values.
     return true;
 }
 

@@ -545,7 +545,8 @@ bool CAudioPluginSkinGUI::Attach(HWND parent)
         // The window is made on this thread: host calls from others come here.
         m_HostCalls.BindToCurrentThread();
         // A restore its thread could not take (it ended) is taken here.
-        ApplyHostState();
+        if (ApplyHostState())
+            TellHost(m_ChangedEvents);
         m_SkinWidget.SetPosition(Velk::Core::C2DPoint(0, 0));
         m_SkinWidget.GetSizeChangedEvent()->AddListener(&m_SizeChangeHandler);
         m_SkinWidget.Show(true);
@@ -764,8 +765,7 @@ void CAudioPluginSkinGUI::RunPluginActionDone()
 void CAudioPluginSkinGUI::ReportSizeChange()
 {
     if (m_SizeChangePending && m_SizeNotificationsEnabled && m_SkinWidget.IsCreated()) {
-        if (!m_HostCut)
-            m_SizeChanged.Notify();
+        TellHost(m_SizeChanged);
         m_SizeChangePending = false;
     }
 }
@@ -785,8 +785,7 @@ void CAudioPluginSkinGUI::OnSkinEdit()
             SetChangedSincePresetLoaded(true, true);
     }
     RequestPublish();
-    if (!m_HostCut)
-        m_StateChanged.Notify();
+    TellHost(m_StateChanged);
 }
 
 void CAudioPluginSkinGUI::OnHistory()

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,9 +133,12 @@ public:
     // caller destroys now.
     bool QueueDestruction(std::function<void()> destroy);
     // The owner is deleted (any thread): from now on the window tells the
-    // host nothing (its events, a preset load, a dialog's answer).
-    void CutHost() { m_HostCut = true; }
+    // host nothing (its events, a preset load, a dialog's answer); what it
+    // tells on another thread is waited for (it holds no lock of ours).
+    void CutHost();
     bool IsHostCut() const { return m_HostCut.load(); }
+    // Whether the caller is the window's thread (one that made the window).
+    bool IsCallerWindowThread() { return IsOnWindowThread(); }
     CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
     CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
 
@@ -170,8 +174,19 @@ public:
     void ResumeSkinModelAsync() override;
 
     // ISerialize / IDeSerialize: the GUI state ("GUI" of the plug-in state).
+    // A restore is StageRestore then ApplyRestore.
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
+    // Any thread, touching nothing of the window: a restore read whole
+    // counts for saves at once, newer than anything before it. Its
+    // generation, for ApplyRestore.
+    uint64_t StageRestore(const Velk::Serialization::IReadDataStream& stream);
+    // With no lock of the caller held: the newest restore goes to the
+    // window, at once on its thread (or while there is none), else one
+    // merged apply is queued there. `stream`, the one staged as
+    // `generation`, gives the skin its part when still the newest (an
+    // incremental one changes only what it names).
+    void ApplyRestore(const Velk::Serialization::IReadDataStream* stream, uint64_t generation);
 
     // ICustomAppModel: factories go to the skin model factory; defines are
     // published after the plug-in constants at the next load.
@@ -215,8 +230,12 @@ public:
     void PostHistoryStep();
 
     // The changed-since-preset-loaded flag; notifies on a change when asked.
+    // Whether it changed.
     bool IsChangedSincePresetLoaded() const { return m_ChangedSincePresetLoaded.load(); }
-    void SetChangedSincePresetLoaded(bool changed, bool notify);
+    bool SetChangedSincePresetLoaded(bool changed, bool notify);
+    // Tells the host through `events` unless delete was called; CutHost
+    // waits for it on another thread.
+    void TellHost(Velk::Core::IEventProvider& events);
     Velk::Core::IEventProvider& GetChangedSincePresetLoadedEvent() { return m_ChangedEvents; }
 
     // Preset commands (the presets face of the window).
@@ -436,11 +455,12 @@ private:
     void WritePublishedState(Velk::Serialization::IWriteDataStream& stream) const;
     // The newest restore goes to the window: at once on its thread (or
     // while there is none), else one merged apply is queued to it.
-    void ScheduleApply();
-    void ApplyHostState();
-    // A restore applied on the calling thread (the GUI thread, or while
-    // there is none), then published.
-    void ApplyStreamHere(const Velk::Serialization::IReadDataStream& stream);
+    void ScheduleApply(const Velk::Serialization::IReadDataStream* stream, uint64_t generation);
+    // The newest restore applied on the calling thread (the GUI thread, or
+    // while there is none), then published; the skin's part from `stream`
+    // when it is the one staged as `generation`. Whether the changed flag
+    // changed (told by the caller once it holds no lock).
+    bool ApplyHostState(const Velk::Serialization::IReadDataStream* stream = nullptr, uint64_t generation = 0);
 
     // Members of the window's face (menus, preset commands, about box),
     // kept out of this header: made and destroyed by their own file.
@@ -592,6 +612,10 @@ private:
     // The GUI thread (or the caller while there is none) applies a restore.
     bool m_Applying = false;
     std::atomic<bool> m_HostCut {false};
+    // The threads telling the host now (see TellHost).
+    std::mutex m_TellLock;
+    std::condition_variable m_TellDone;
+    std::vector<std::thread::id> m_Telling;
 
     // Last: posted runs (reload, history steps, state) are withdrawn first.
     Velk::DataModel::Objects::CPostGuard m_Posted;

@@ -616,7 +616,7 @@ void CAudioPluginSkinGUI::RequestPublish()
         m_PublishPosted = false;
 }
 
-void CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed, bool notify)
+bool CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed, bool notify)
 {
     {
         // A save gives it at once.
@@ -624,9 +624,47 @@ void CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed, bool notify)
         m_PublishedState->changed = changed;
     }
     if (m_ChangedSincePresetLoaded.exchange(changed) == changed)
-        return;
-    if (notify && !m_HostCut)
-        m_ChangedEvents.Notify();
+        return false;
+    if (notify)
+        TellHost(m_ChangedEvents);
+    return true;
+}
+
+void CAudioPluginSkinGUI::TellHost(Velk::Core::IEventProvider& events)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    {
+        const std::lock_guard<std::mutex> lock(m_TellLock);
+        if (m_HostCut)
+            return;
+        m_Telling.push_back(self);
+    }
+    struct SDone
+    {
+        CAudioPluginSkinGUI& gui;
+        std::thread::id self;
+        ~SDone()
+        {
+            const std::lock_guard<std::mutex> lock(gui.m_TellLock);
+            gui.m_Telling.erase(std::find(gui.m_Telling.begin(), gui.m_Telling.end(), self));
+            gui.m_TellDone.notify_all();
+        }
+    } done {*this, self};
+    if (auto* notify = dynamic_cast<Velk::Core::INotify*>(&events))
+        notify->Notify();
+}
+
+void CAudioPluginSkinGUI::CutHost()
+{
+    // A notification under way on another thread is waited for: the host
+    // may free what it calls once delete returns. This thread's own (delete
+    // from inside one) is on its stack.
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(m_TellLock);
+    m_HostCut = true;
+    m_TellDone.wait(lock, [this, self] {
+        return std::all_of(m_Telling.begin(), m_Telling.end(), [self](std::thread::id id) { return id == self; });
+    });
 }
 
 bool CAudioPluginSkinGUI::IsRestorePending() const
@@ -711,109 +749,69 @@ bool CAudioPluginSkinGUI::SerializeTo(Velk::Serialization::IWriteDataStream& str
     return true;
 }
 
-void CAudioPluginSkinGUI::ApplyStreamHere(const Velk::Serialization::IReadDataStream& stream)
+uint64_t CAudioPluginSkinGUI::StageRestore(const Velk::Serialization::IReadDataStream& stream)
 {
-    SStateValues values;
-    ReadStateValues(stream, values);
-    uint64_t before = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_PublishLock);
-        before = m_PublishedState->generation;
-    }
-    {
-        struct SApplying
-        {
-            bool& flag;
-            ~SApplying() { flag = false; }
-        } applying {m_Applying};
-        m_Applying = true;
-        bool reload = false;
-        {
-            CLockedSection lock(m_Lock);
-            reload = ApplyStateSkinChoice(values);
-            if (values.hasZoom) {
-                reload = values.zoom != m_SkinZoom || reload;
-                m_SkinZoom = values.zoom;
-            }
-        }
-        if (values.hasChanged)
-            SetChangedSincePresetLoaded(values.changed, true);
-        // The skin loads and takes its state outside the lock: its invoker's
-        // lock, then this one, is the order of the skin's own work. The skin
-        // reads the stream itself (an incremental one changes what it names).
-        if (reload && m_SkinWidget.IsCreated())
-            LoadCurrentSkin();
-        stream.ReadObject("skin", m_SkinWidget);
-    }
-    // The newest, unless one came while it was applied (a dialog's loop):
-    // that one's apply is on its way.
-    {
-        std::lock_guard<std::mutex> lock(m_PublishLock);
-        if (m_PublishedState->generation != before && m_PublishedState->pendingApply)
-            return;
-    }
-    PublishState(true);
-}
-
-bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
-{
-    // The window's thread, or a caller while there is none, applies it here.
-    if (IsOnWindowThread()) {
-        if (!m_Applying) {
-            ApplyStreamHere(stream);
-            return true;
-        }
-    } else if (!m_HostCalls.IsBound()) {
-        CLockedSection turn(m_HostCallLock);
-        if (!m_HostCalls.IsBound()) {
-            ApplyStreamHere(stream);
-            return true;
-        }
-    }
-    // Another thread: read whole, touching nothing of the window.
     SStateValues values;
     ReadStateValues(stream, values);
     auto skin = std::make_shared<SPublishedState::SSkin>();
     CStateDeSerializer reader(skin->version, skin->state);
     if (!stream.ReadObject("skin", reader) && values.partial)
         skin.reset();
-    {
-        // Counts for saves at once, newer than anything before it.
-        std::lock_guard<std::mutex> lock(m_PublishLock);
-        SPublishedState& state = *m_PublishedState;
-        if (values.hasUseDefault)
-            state.useDefault = values.useDefault;
-        if (state.useDefault)
-            state.skinFile.clear();
-        else if (values.hasSkinFile)
-            state.skinFile = values.skinFile;
-        if (values.hasZoom)
-            state.zoom = values.zoom;
-        if (values.hasChanged)
-            state.changed = values.changed;
-        if (skin)
-            state.restoredSkin = std::move(skin);
-        ++state.generation;
-        state.pendingApply = true;
-    }
-    ScheduleApply();
+    // Counts for saves at once, newer than anything before it.
+    std::lock_guard<std::mutex> lock(m_PublishLock);
+    SPublishedState& state = *m_PublishedState;
+    if (values.hasUseDefault)
+        state.useDefault = values.useDefault;
+    if (state.useDefault)
+        state.skinFile.clear();
+    else if (values.hasSkinFile)
+        state.skinFile = values.skinFile;
+    if (values.hasZoom)
+        state.zoom = values.zoom;
+    if (values.hasChanged)
+        state.changed = values.changed;
+    if (skin)
+        state.restoredSkin = std::move(skin);
+    state.pendingApply = true;
+    return ++state.generation;
+}
+
+bool CAudioPluginSkinGUI::DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream)
+{
+    ApplyRestore(&stream, StageRestore(stream));
     return true;
 }
 
-void CAudioPluginSkinGUI::ScheduleApply()
+void CAudioPluginSkinGUI::ApplyRestore(const Velk::Serialization::IReadDataStream* stream, uint64_t generation)
+{
+    ScheduleApply(stream, generation);
+}
+
+void CAudioPluginSkinGUI::ScheduleApply(const Velk::Serialization::IReadDataStream* stream, uint64_t generation)
 {
     for (;;) {
         if (IsOnWindowThread()) {
-            if (!m_Applying) {
-                ApplyHostState();
+            // Another's restore (one a thread telling the host took over)
+            // waits for the window's work on the stack to end.
+            if (!m_Applying && (stream || MayRunWindowWork())) {
+                if (ApplyHostState(stream, generation))
+                    TellHost(m_ChangedEvents);
                 return;
             }
         } else if (!m_HostCalls.IsBound()) {
-            CLockedSection turn(m_HostCallLock);
-            if (!m_HostCalls.IsBound()) {
-                ApplyHostState();
-                return;
+            // The callers take turns; the host is told after the turn.
+            bool applied = false, tell = false;
+            {
+                CLockedSection turn(m_HostCallLock);
+                if (!m_HostCalls.IsBound()) {
+                    tell = ApplyHostState(stream, generation);
+                    applied = true;
+                }
             }
+            if (tell)
+                TellHost(m_ChangedEvents);
+            if (applied)
+                return;
         }
         // One apply waits at most: it takes the newest state when it runs.
         if (m_ApplyPosted.exchange(true))
@@ -821,7 +819,8 @@ void CAudioPluginSkinGUI::ScheduleApply()
         auto apply = std::make_shared<CWindowThreadQueue::CJob>(
             [this] {
                 m_ApplyPosted = false;
-                ApplyHostState();
+                if (ApplyHostState())
+                    TellHost(m_ChangedEvents);
             },
             false);
         if (m_HostCalls.Add(apply) || IsOnWindowThread())
@@ -831,16 +830,16 @@ void CAudioPluginSkinGUI::ScheduleApply()
     }
 }
 
-void CAudioPluginSkinGUI::ApplyHostState()
+bool CAudioPluginSkinGUI::ApplyHostState(const Velk::Serialization::IReadDataStream* stream, uint64_t generation)
 {
     SStateValues values;
     std::shared_ptr<const SPublishedState::SSkin> skin;
-    uint64_t generation = 0;
+    uint64_t applied = 0;
     {
         std::lock_guard<std::mutex> lock(m_PublishLock);
         const SPublishedState& state = *m_PublishedState;
         if (!state.pendingApply)
-            return;
+            return false;
         values.hasUseDefault = true;
         values.useDefault = state.useDefault;
         values.hasSkinFile = !state.useDefault;
@@ -850,8 +849,11 @@ void CAudioPluginSkinGUI::ApplyHostState()
         values.hasChanged = true;
         values.changed = state.changed;
         skin = state.restoredSkin;
-        generation = state.generation;
+        applied = state.generation;
     }
+    // The caller's stream is the newest restore: the skin reads it itself.
+    if (applied != generation)
+        stream = nullptr;
     struct SApplying
     {
         bool& flag;
@@ -865,10 +867,14 @@ void CAudioPluginSkinGUI::ApplyHostState()
         reload = values.zoom != m_SkinZoom || reload;
         m_SkinZoom = values.zoom;
     }
-    SetChangedSincePresetLoaded(values.changed, true);
+    const bool tell = SetChangedSincePresetLoaded(values.changed, false);
+    // The skin loads and takes its state outside the lock: its invoker's
+    // lock, then this one, is the order of the skin's own work.
     if (m_SkinWidget.IsCreated() && reload)
         LoadCurrentSkin();
-    if (skin) {
+    if (stream) {
+        stream->ReadObject("skin", m_SkinWidget);
+    } else if (skin) {
         Velk::Serialization::CMemDataObject written;
         skin->SerializeTo(written);
         m_SkinWidget.DeSerializeFrom(written);
@@ -877,7 +883,7 @@ void CAudioPluginSkinGUI::ApplyHostState()
     bool current = false;
     {
         std::lock_guard<std::mutex> lock(m_PublishLock);
-        current = m_PublishedState->generation == generation;
+        current = m_PublishedState->generation == applied;
         if (current)
             m_PublishedState->pendingApply = false;
     }
@@ -885,6 +891,7 @@ void CAudioPluginSkinGUI::ApplyHostState()
     // the window shows now is what a save gives.
     if (current)
         PublishState(false);
+    return tell;
 }
 
 } // namespace Velk::Audio::Plugin

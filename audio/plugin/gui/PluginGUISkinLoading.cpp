@@ -498,8 +498,7 @@ bool CAudioPluginSkinGUI::LoadSkin(HWND parent)
         }
         if (!result) {
             ++m_FailedSkinLoadCount;
-            if (!m_HostCut)
-                m_SkinLoadFailed.Notify();
+            TellHost(m_SkinLoadFailed);
         }
     }
     if (attach && !m_SkinWidget.IsCreated())
