@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace Velk::Audio::Plugin {
@@ -597,12 +598,17 @@ void CAudioPluginInternalsBase::SetIdleTimer(Velk::System::ITimerProvider* timer
 void CAudioPluginInternalsBase::ApplyUseGlobal()
 {
     // A preset that follows the global settings takes them now.
-    if (m_useGlobalInput.GetValue())
-        for (int i = 0; i < m_midi.GetInputs().GetCount() && i < m_settings->GetInputCCSettings().GetCount(); ++i)
-            Apply(m_midi.GetInputs().Item(i), *m_settings->GetInputCCSettings().GetAt(i));
-    if (m_useGlobalOutput.GetValue())
-        for (int i = 0; i < m_midi.GetOutputs().GetCount() && i < m_settings->GetOutputCCSettings().GetCount(); ++i)
-            Apply(m_midi.GetOutputs().Item(i), *m_settings->GetOutputCCSettings().GetAt(i));
+    const CMIDIController::CSettingsHold midi(m_midi);
+    if (m_useGlobalInput.GetValue()) {
+        const std::vector<CMIDICCSetting> global = m_settings->CopyInputCCSettings();
+        for (int i = 0; i < m_midi.GetInputs().GetCount() && i < int(global.size()); ++i)
+            Apply(m_midi.GetInputs().Item(i), global[size_t(i)]);
+    }
+    if (m_useGlobalOutput.GetValue()) {
+        const std::vector<CMIDICCSetting> global = m_settings->CopyOutputCCSettings();
+        for (int i = 0; i < m_midi.GetOutputs().GetCount() && i < int(global.size()); ++i)
+            Apply(m_midi.GetOutputs().Item(i), global[size_t(i)]);
+    }
     m_midi.RefreshSnapshot();
 }
 
@@ -641,6 +647,7 @@ bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const
                    })
          && ok;
     auto* self = const_cast<CAudioPluginInternalsBase*>(this);
+    const CMIDIController::CSettingsHold midi(m_midi);
     ok = WriteCCSettingsList(stream, "inputCCSettings", self->m_midi.GetInputCCSettings()) && ok;
     ok = WriteCCSettingsList(stream, "outputCCSettings", self->m_midi.GetOutputCCSettings()) && ok;
     ok = WriteWith(stream, "triggers",
@@ -703,7 +710,8 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
     // nothing into it.
     if (m_hostCut)
         return false;
-    const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
+    // The state lock; the current preset it names is told after it.
+    const CPresetsManager::CStateHold owner(*m_presets);
     SStagedState staged;
     if (!ReadStaged(stream, staged))
         return false;
@@ -726,12 +734,14 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream)
         m_inputParams.Item(i).SetValue(staged.params[size_t(i)]);
     if (m_hostCut)
         return false;
+    std::optional<CMIDIController::CSettingsHold> midi(std::in_place, m_midi);
     for (int i = 0; i < std::min(int(staged.inputs.size()), m_midi.GetInputs().GetCount()); ++i)
         Apply(m_midi.GetInputs().Item(i), staged.inputs[size_t(i)]);
     for (int i = 0; i < std::min(int(staged.outputs.size()), m_midi.GetOutputs().GetCount()); ++i)
         Apply(m_midi.GetOutputs().Item(i), staged.outputs[size_t(i)]);
     for (int i = 0; i < 4; ++i)
         Apply(m_midi.GetTrigger(i), staged.triggers[i]);
+    midi.reset();
     m_midi.SetMIDIFeedbackEnabled(staged.feedback);
     m_selectedIOConfig.SetValue(staged.ioConfig);
     m_programChangeChannel.SetValue(staged.programChangeChannel);
