@@ -169,8 +169,9 @@ TEST_F(PresetListOwner, HostThreadsReadAndStepTheListsWhileTheWindowOpensThePres
                     }
                 }
             });
-        // The window's thread: the menu opens again and again while a preset
-        // file comes and goes, so that each opening publishes new lists.
+        // The window's thread: the menu opens again and again while a folder
+        // (and now and then a preset) comes and goes, so that each opening
+        // publishes new lists.
         std::string text;
         {
             std::ifstream in(source, std::ios::binary);
@@ -178,8 +179,12 @@ TEST_F(PresetListOwner, HostThreadsReadAndStepTheListsWhileTheWindowOpensThePres
         }
         for (int i = 0; i < 120; ++i) {
             if (i % 2 == 0)
-                std::ofstream(extra, std::ios::binary) << text;
+                fs::create_directory(user / "Empty");
             else
+                fs::remove(user / "Empty");
+            if (i % 20 == 0)
+                std::ofstream(extra, std::ios::binary) << text;
+            else if (i % 20 == 10)
                 fs::remove(extra);
             Velk::GUI::CPopupMenu menu;
             gui.FillPresetsMenu(menu);
