@@ -9,8 +9,10 @@
 #include "audio/plugin/core/IPresetsManager.h"
 #include "audio/plugin/core/PluginFiles.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/CGUIConnections.h"
 #include "core/containers/CCharString.h"
 #include "core/containers/IVector.h"
+#include "core/events/CEventProvider.h"
 #include "core/events/ICommand.h"
 #include "core/events/IEventProvider.h"
 #include "gui/windows/Menus.h"
@@ -111,6 +113,36 @@ bool SettingsFreeForOthers(const CMIDIController& midi)
     return *copied;
 }
 
+// The core's presets as the window's menu reaches them, with a changed event
+// of its own that nothing raises: this window has no thread of its own to
+// take the host threads' preset-info refreshes (it never makes a window).
+class CMenuPresets : public IPresetsManager
+{
+public:
+    explicit CMenuPresets(IPresetsManager& presets) : m(presets) {}
+    std::shared_ptr<const IPresetLists> GetLists() const override { return m.GetLists(); }
+    const Velk::Containers::IConstVector<IPreset>& GetFactoryPresets() const override { return m.GetFactoryPresets(); }
+    const IPresetFolder& GetFactoryRoot() const override { return m.GetFactoryRoot(); }
+    const Velk::Containers::IConstVector<IPreset>& GetUserPresets() const override { return m.GetUserPresets(); }
+    const IPresetFolder& GetUserRoot() const override { return m.GetUserRoot(); }
+    void Refresh() override { m.Refresh(); }
+    SCurrentPreset GetCurrent() const override { return m.GetCurrent(); }
+    int GetCurrentPresetIndex() const override { return m.GetCurrentPresetIndex(); }
+    bool LoadPreviousPreset() override { return m.LoadPreviousPreset(); }
+    bool LoadNextPreset() override { return m.LoadNextPreset(); }
+    Velk::Core::IEventProvider& GetPresetsChangedEvent() override { return quiet; }
+    bool SavePresetFile(const char* path, const char* context) override { return m.SavePresetFile(path, context); }
+    bool LoadPresetFile(const char* path, const char* context) override { return m.LoadPresetFile(path, context); }
+    void SetCurrentFile(const char* path) override { m.SetCurrentFile(path); }
+    bool SaveUserDefaultPreset() override { return m.SaveUserDefaultPreset(); }
+    bool ClearUserDefaultPreset() override { return m.ClearUserDefaultPreset(); }
+    bool HasUserDefaultPreset() const override { return m.HasUserDefaultPreset(); }
+
+private:
+    IPresetsManager& m;
+    Velk::Core::CEventProvider quiet;
+};
+
 class PresetListOwner : public VelkPluginTest::PluginCoreFixture
 {
 protected:
@@ -134,9 +166,13 @@ protected:
 
 TEST_F(PresetListOwner, HostThreadsReadAndStepTheListsWhileTheWindowOpensThePresetsMenu)
 {
-    CAudioPluginSkinGUI gui;
-    gui.SetConnections(&core->GetConnections());
     IPresetsManager& presets = *core->GetConnections().GetPresetsManager();
+    CMenuPresets menuPresets(presets);
+    CGUIConnections connections;
+    connections.CopyFrom(&core->GetConnections());
+    connections.m_PresetsManager = &menuPresets;
+    CAudioPluginSkinGUI gui;
+    gui.SetConnections(&connections);
     const std::string extra = user / "Extra.preset";
     const std::string source = user / "Three.preset";
     std::atomic<bool> windowDone {false};
