@@ -329,14 +329,14 @@ TEST_F(PluginCoreFixture, FactoryPresetsLoadAndNumberingFollowsTheDataFolder)
     presets.GetPresetsChangedEvent().AddListener(&changed);
     EXPECT_TRUE(const_cast<IPreset*>(preset)->Apply());
     EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), -6.0);
-    EXPECT_STREQ(presets.GetCurrentPresetName(), "Send -6 dB");
+    EXPECT_STREQ(presets.GetCurrentPresetName().c_str(), "Send -6 dB");
     EXPECT_GE(presets.GetCurrentPresetIndex(), 0);
     EXPECT_GE(changed.count.load(), 1);
     const int index = presets.GetCurrentPresetIndex();
     EXPECT_TRUE(presets.LoadNextPreset());
     EXPECT_EQ(presets.GetCurrentPresetIndex(), (index + 1) % presets.GetFactoryPresets().GetCount());
     presets.SetCurrentFile("/somewhere/My Sound.preset");
-    EXPECT_STREQ(presets.GetCurrentPresetName(), "My Sound");
+    EXPECT_STREQ(presets.GetCurrentPresetName().c_str(), "My Sound");
     EXPECT_EQ(presets.GetCurrentPresetIndex(), -1);
     presets.GetPresetsChangedEvent().RemoveListener(&changed);
 
@@ -355,15 +355,15 @@ TEST_F(PluginCoreFixture, FactoryPresetsLoadAndNumberingFollowsTheDataFolder)
     {   // A new instance starts as the user default, named so: "Mine" holds other values.
         auto fresh = MakeCore();
         EXPECT_DOUBLE_EQ(fresh->GetInputParam(1).GetValue(), -9.0);
-        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName(), "User Default");
-        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetFile(), presets.GetUserDefaultPath());
+        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName().c_str(), "User Default");
+        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetFile().c_str(), presets.GetUserDefaultPath());
         EXPECT_EQ(fresh->GetPresetsManager().GetCurrentPresetIndex(), -1);
     }
     EXPECT_TRUE(presets.ClearUserDefaultPreset());
     EXPECT_FALSE(std::filesystem::exists(presets.GetUserDefaultPath()));
     auto fresh = MakeCore();
     EXPECT_DOUBLE_EQ(fresh->GetInputParam(1).GetValue(), 0.0);
-    EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName(), "Default");
+    EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName().c_str(), "Default");
 }
 
 TEST_F(PluginCoreFixture, DataFoldersFollowTheEnvironment)

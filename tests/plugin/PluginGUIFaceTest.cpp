@@ -166,7 +166,7 @@ TEST_F(PluginGUIFace, PresetsMenuNumbersBanksAndProgramsOnlyWithProgramChange)
     WriteFile(user / "Empty" / "readme.txt", "");
     // The current preset's file (the factory "Default") can be revealed.
     const std::string fileSection = "--\nReveal In File Explorer\nLoad...\nRevert (off)\nSave (off)\nSave As...\n--\nCopy\nPaste (off)\n"
-                                    "--\nSave As User Default\nClear User Default\n";
+                                    "--\nSave As User Default\nClear User Default (off)\n";
     std::string channels;
     for (int c = 1; c <= 16; ++c)
         channels += "  Channel " + std::to_string(c) + "\n";
@@ -235,6 +235,23 @@ TEST_F(PluginGUIFace, PresetsMenuWithoutPresetsStartsWithNone)
     other.SetConnections(nullptr);
 }
 
+TEST_F(PluginGUIFace, ClearUserDefaultIsGreyedWhileThereIsNoUserDefault)
+{
+    const auto lastLine = [this] {
+        const std::string menu = PresetsMenu();
+        return menu.substr(menu.rfind('\n', menu.size() - 2) + 1);
+    };
+    IPresetsManager& presets = *core->GetConnections().GetPresetsManager();
+    ASSERT_FALSE(presets.HasUserDefaultPreset());
+    EXPECT_EQ(lastLine(), "Clear User Default (off)\n");
+    gui.SaveAsUserDefault();
+    ASSERT_TRUE(presets.HasUserDefaultPreset());
+    EXPECT_EQ(lastLine(), "Clear User Default\n");
+    gui.ClearUserDefault();
+    EXPECT_FALSE(presets.HasUserDefaultPreset());
+    EXPECT_EQ(lastLine(), "Clear User Default (off)\n");
+}
+
 TEST_F(PluginGUIFace, MainMenuOffersUpdatesOnlyForTheMakerAndOnlyExistingDocuments)
 {
     const std::string menu = MainMenu();
@@ -243,7 +260,8 @@ TEST_F(PluginGUIFace, MainMenuOffersUpdatesOnlyForTheMakerAndOnlyExistingDocumen
     EXPECT_EQ(tail, "Preset Settings...\nGlobal Settings...\n--\nUser Manual\nCheck for Updates\n--\n"
                     "Legal Information\nAbout\n");
     // The factory skin is listed first.
-    EXPECT_NE(menu.find("Preset Skin\n  Default\n  --\n  Use Global Skin [x] (off)\n  Load...\n  --\n"
+    // The skin in use is marked.
+    EXPECT_NE(menu.find("Preset Skin\n  Default [x]\n  --\n  Use Global Skin [x] (off)\n  Load...\n  --\n"
                         "  Save As Global Skin (off)\n"),
               std::string::npos)
         << menu;
@@ -325,7 +343,7 @@ TEST_F(PluginGUIFace, RevertOfAnInstanceStartedFromTheUserDefaultKeepsTheUserDef
     const auto shown = [&](const char* when) {
         EXPECT_EQ(freshGui.GetPresetName(), "User Default") << when;
         EXPECT_EQ(freshGui.GetPresetPath(), userDefault) << when;
-        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName(), "User Default") << when;
+        EXPECT_STREQ(fresh->GetPresetsManager().GetCurrentPresetName().c_str(), "User Default") << when;
         EXPECT_EQ(fresh->GetPresetsManager().GetCurrentPresetFile(), userDefault) << when;
         EXPECT_DOUBLE_EQ(fresh->GetInputParam(1).GetValue(), -9.0) << when;
     };
@@ -682,18 +700,18 @@ TEST_F(PluginGUIFace, LoadPresetFileActionsResolveTheirFileAndLoadOnTheSkinsThre
     // Nothing before it is connected.
     rooted->Execute();
     StandIn::PumpMessages();
-    EXPECT_STRNE(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile(), (user / "Only.preset").c_str());
+    EXPECT_STRNE(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile().c_str(), (user / "Only.preset").c_str());
     ASSERT_TRUE(rooted->Connect(connect));
     rooted->Execute();
     StandIn::PumpMessages();
-    EXPECT_STREQ(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile(), (user / "Only.preset").c_str());
+    EXPECT_STREQ(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile().c_str(), (user / "Only.preset").c_str());
     rooted->Disconnect();
 
     auto named = make({{"file_path", "Default.preset"}, {"root_path", factory.string() + ";" + user.string()}});
     ASSERT_TRUE(named->Connect(connect));
     named->Execute();
     StandIn::PumpMessages();
-    EXPECT_STREQ(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile(), (factory / "Default.preset").c_str());
+    EXPECT_STREQ(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile().c_str(), (factory / "Default.preset").c_str());
     named->Disconnect();
 
     // A load posted by an action that dies before it runs is withdrawn.
@@ -726,7 +744,7 @@ TEST_F(PluginGUIFace, LoadPresetFileActionsResolveTheirFileAndLoadOnTheSkinsThre
         if (owned)
             delete command;
     }
-    EXPECT_STREQ(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile(), (factory / "Default.preset").c_str());
+    EXPECT_STREQ(core->GetConnections().GetPresetsManager()->GetCurrentPresetFile().c_str(), (factory / "Default.preset").c_str());
     connect.invoker = &invoker;
 
     // Identifiers that name no string: reported, and Connect fails.

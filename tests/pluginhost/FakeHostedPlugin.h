@@ -22,13 +22,13 @@ using namespace Velk::Audio::PluginHost;
 class CFakePresets : public Plugin::IPresetsManager
 {
 public:
+    std::shared_ptr<const Plugin::IPresetLists> GetLists() const override { std::abort(); }
     const Velk::Containers::IConstVector<Plugin::IPreset>& GetFactoryPresets() const override { std::abort(); }
     const Plugin::IPresetFolder& GetFactoryRoot() const override { std::abort(); }
     const Velk::Containers::IConstVector<Plugin::IPreset>& GetUserPresets() const override { std::abort(); }
     const Plugin::IPresetFolder& GetUserRoot() const override { std::abort(); }
     void Refresh() override {}
-    const char* GetCurrentPresetName() const override { return ""; }
-    const char* GetCurrentPresetFile() const override { return current.c_str(); }
+    Plugin::SCurrentPreset GetCurrent() const override { return {"", current, current}; }
     int GetCurrentPresetIndex() const override { return -1; }
     bool LoadPreviousPreset() override { return false; }
     bool LoadNextPreset() override { return false; }

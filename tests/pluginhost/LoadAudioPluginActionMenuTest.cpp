@@ -47,11 +47,13 @@ using namespace VelkTest::LoadAction;
 
 namespace {
 
+// Takes nothing; counts how deep it is held.
 class CNoLock : public Velk::Core::ILock
 {
 public:
-    void Lock() override {}
-    void Unlock() override {}
+    void Lock() override { ++held; }
+    void Unlock() override { --held; }
+    int held = 0;
 };
 
 class CNoCommand : public Velk::Core::ICommand
@@ -775,6 +777,36 @@ TEST_F(LoadAudioPluginActionUI, TheShownMenuRunsTheChosenEntryAndAssignmentsRepo
     EXPECT_TRUE(Has(MenuLines(action), "Paste"));
     action.PastePlugin();
     EXPECT_NE(action.GetPluginInstance(), nullptr);
+}
+
+TEST_F(LoadAudioPluginActionUI, TheMenuShowsUnderTheGUILockAndRunsItsChoiceAfterLettingGo)
+{
+    AttachWidget();
+    CLoadAudioPluginAction& action = Make({{"plugin_property_id", "dsp.input_property2"},
+                                           {"track_plugin_undo_param_id", "undo"}});
+    HostEffect();
+    // A choice may destroy the editor's window, whose invoker takes its own
+    // lock and then the GUI lock: it runs with the GUI lock let go.
+    int heldWhileShown = -1, heldWhileChosen = -1;
+    struct CSeeLock : Velk::Core::ICommand
+    {
+        CNoLock& lock;
+        int& seen;
+        CSeeLock(CNoLock& l, int& s) : lock(l), seen(s) {}
+        void Execute() override { seen = lock.held; }
+    } changed(m_lock, heldWhileChosen);
+    skin.params["undo"]->GetValueChangedEventProvider().AddListener(&changed);
+    auto previous = StandIn::SetMenuResponder([&](HMENU menu, HWND, POINT) {
+        heldWhileShown = m_lock.held;
+        return std::vector<int> {GetMenuItemCount(menu) - 1};
+    });
+    action.Execute();
+    StandIn::SetMenuResponder(previous);
+    skin.params["undo"]->GetValueChangedEventProvider().RemoveListener(&changed);
+    EXPECT_EQ(heldWhileShown, 1);
+    EXPECT_EQ(heldWhileChosen, 0);
+    EXPECT_FALSE(action.IsUndoTracked());
+    EXPECT_EQ(m_lock.held, 0);
 }
 
 TEST_F(LoadAudioPluginActionUI, ThePresetFolderMenuListsTheSlotFolder)

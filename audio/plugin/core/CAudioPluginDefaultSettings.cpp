@@ -38,9 +38,30 @@ void CAudioPluginDefaultSettings::Assign(TSettingsVector<IMIDICCSetting, CMIDICC
             target.Item(i) = CMIDICCSetting(*item);
 }
 
-void CAudioPluginDefaultSettings::SetSkinFile(const char* path) { m_skinFile = path ? path : ""; }
+std::vector<CMIDICCSetting> CAudioPluginDefaultSettings::Copy(
+    const TSettingsVector<IMIDICCSetting, CMIDICCSetting>& source)
+{
+    std::vector<CMIDICCSetting> copy;
+    for (int i = 0; i < source.GetCount(); ++i)
+        copy.emplace_back(source.Item(i));
+    return copy;
+}
 
-void CAudioPluginDefaultSettings::GetSkinFile(Velk::Core::CCharString& path) const { path = m_skinFile.c_str(); }
+void CAudioPluginDefaultSettings::SetSkinFile(const char* path)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_skinFile = path ? path : "";
+}
+
+void CAudioPluginDefaultSettings::GetSkinFile(Velk::Core::CCharString& path) const
+{
+    std::string file;
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        file = m_skinFile;
+    }
+    path = file.c_str();
+}
 
 void CAudioPluginDefaultSettings::GetDefaultSkinFile(Velk::Core::CCharString& path) const
 {
@@ -49,22 +70,68 @@ void CAudioPluginDefaultSettings::GetDefaultSkinFile(Velk::Core::CCharString& pa
 
 void CAudioPluginDefaultSettings::SetInputCCSettings(const Velk::Containers::IConstVector<IMIDICCSetting>& settings)
 {
+    const std::lock_guard<std::mutex> hold(m_lock);
     Assign(m_inputs, settings);
 }
 
 void CAudioPluginDefaultSettings::SetOutputCCSettings(const Velk::Containers::IConstVector<IMIDICCSetting>& settings)
 {
+    const std::lock_guard<std::mutex> hold(m_lock);
     Assign(m_outputs, settings);
+}
+
+std::vector<CMIDICCSetting> CAudioPluginDefaultSettings::CopyInputCCSettings() const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return Copy(m_inputs);
+}
+
+std::vector<CMIDICCSetting> CAudioPluginDefaultSettings::CopyOutputCCSettings() const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return Copy(m_outputs);
+}
+
+double CAudioPluginDefaultSettings::GetOutputRefreshRate() const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_refreshRate;
 }
 
 void CAudioPluginDefaultSettings::SetOutputRefreshRate(double rate)
 {
+    const std::lock_guard<std::mutex> hold(m_lock);
     if (std::isfinite(rate) && rate > 0.0)
         m_refreshRate = rate;
 }
 
+int CAudioPluginDefaultSettings::GetProgramChangeChannel() const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_programChangeChannel;
+}
+
+void CAudioPluginDefaultSettings::SetProgramChangeChannel(int channel)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_programChangeChannel = channel;
+}
+
+bool CAudioPluginDefaultSettings::IsMIDIFeedbackEnabled() const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_feedback;
+}
+
+void CAudioPluginDefaultSettings::SetMIDIFeedbackEnabled(bool enabled)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_feedback = enabled;
+}
+
 bool CAudioPluginDefaultSettings::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
 {
+    const std::lock_guard<std::mutex> hold(m_lock);
     bool ok = stream.WriteString("skinFile", m_skinFile.c_str());
     ok = WriteCCSettingsList(stream, "inputCCSettings", m_inputs) && ok;
     ok = WriteCCSettingsList(stream, "outputCCSettings", m_outputs) && ok;
@@ -90,6 +157,7 @@ bool CAudioPluginDefaultSettings::DeSerializeFrom(const Velk::Serialization::IRe
         || !stream.ReadInt("programChangeChannel", channel) || channel < 0 || channel > 16
         || !stream.ReadBool("midiOutForInputParamsEnabled", feedback))
         return false;
+    const std::lock_guard<std::mutex> hold(m_lock);
     m_skinFile = CurrentFactorySkinPath(skin ? skin : "", m_defaultSkin);
     for (size_t i = 0; i < inputs.size() && int(i) < m_inputs.GetCount(); ++i)
         m_inputs.Item(int(i)) = inputs[i];

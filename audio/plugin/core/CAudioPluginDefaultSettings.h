@@ -6,12 +6,15 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Velk::Audio::Plugin {
 
 // The global settings and their file (root "GlobalSettings"): the skin
 // file, the control settings every preset may follow, the output refresh
-// rate, the program change channel and the MIDI feedback flag.
+// rate, the program change channel and the MIDI feedback flag. One lock owns
+// them: the window writes them and a restore on a host's thread reads the
+// control settings; the file is written from a copy taken under it.
 class CAudioPluginDefaultSettings : public virtual IAudioPluginDefaultSettings,
                                     public virtual Velk::Serialization::ISerializable
 {
@@ -31,14 +34,18 @@ public:
     void GetDefaultSkinFile(Velk::Core::CCharString& path) const override;
     void SetInputCCSettings(const Velk::Containers::IConstVector<IMIDICCSetting>& settings) override;
     void SetOutputCCSettings(const Velk::Containers::IConstVector<IMIDICCSetting>& settings) override;
+    // The lists themselves, each field atomic: CopyInputCCSettings and
+    // CopyOutputCCSettings give whole settings.
     const Velk::Containers::IConstVector<IMIDICCSetting>& GetInputCCSettings() const override { return m_inputs; }
     const Velk::Containers::IConstVector<IMIDICCSetting>& GetOutputCCSettings() const override { return m_outputs; }
-    double GetOutputRefreshRate() const override { return m_refreshRate; }
+    std::vector<CMIDICCSetting> CopyInputCCSettings() const override;
+    std::vector<CMIDICCSetting> CopyOutputCCSettings() const override;
+    double GetOutputRefreshRate() const override;
     void SetOutputRefreshRate(double rate) override;
-    int GetProgramChangeChannel() const override { return m_programChangeChannel; }
-    void SetProgramChangeChannel(int channel) override { m_programChangeChannel = channel; }
-    bool IsMIDIFeedbackEnabled() const override { return m_feedback; }
-    void SetMIDIFeedbackEnabled(bool enabled) override { m_feedback = enabled; }
+    int GetProgramChangeChannel() const override;
+    void SetProgramChangeChannel(int channel) override;
+    bool IsMIDIFeedbackEnabled() const override;
+    void SetMIDIFeedbackEnabled(bool enabled) override;
 
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     // All or nothing.
@@ -49,10 +56,13 @@ public:
 private:
     static void Assign(TSettingsVector<IMIDICCSetting, CMIDICCSetting>& target,
                        const Velk::Containers::IConstVector<IMIDICCSetting>& source);
+    static std::vector<CMIDICCSetting> Copy(const TSettingsVector<IMIDICCSetting, CMIDICCSetting>& source);
 
-    std::string m_path;
+    const std::string m_path;
+    const std::string m_defaultSkin;
+    // Owns everything below.
+    mutable std::mutex m_lock;
     std::string m_skinFile;
-    std::string m_defaultSkin;
     TSettingsVector<IMIDICCSetting, CMIDICCSetting> m_inputs;
     TSettingsVector<IMIDICCSetting, CMIDICCSetting> m_outputs;
     double m_refreshRate = 20.0;

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace Velk::Audio::Plugin {
@@ -629,12 +630,17 @@ void CAudioPluginInternalsBase::SetIdleTimer(Velk::System::ITimerProvider* timer
 void CAudioPluginInternalsBase::ApplyUseGlobal()
 {
     // A preset that follows the global settings takes them now.
-    if (m_useGlobalInput.GetValue())
-        for (int i = 0; i < m_midi.GetInputs().GetCount() && i < m_settings->GetInputCCSettings().GetCount(); ++i)
-            Apply(m_midi.GetInputs().Item(i), *m_settings->GetInputCCSettings().GetAt(i));
-    if (m_useGlobalOutput.GetValue())
-        for (int i = 0; i < m_midi.GetOutputs().GetCount() && i < m_settings->GetOutputCCSettings().GetCount(); ++i)
-            Apply(m_midi.GetOutputs().Item(i), *m_settings->GetOutputCCSettings().GetAt(i));
+    const CMIDIController::CSettingsHold midi(m_midi);
+    if (m_useGlobalInput.GetValue()) {
+        const std::vector<CMIDICCSetting> global = m_settings->CopyInputCCSettings();
+        for (int i = 0; i < m_midi.GetInputs().GetCount() && i < int(global.size()); ++i)
+            Apply(m_midi.GetInputs().Item(i), global[size_t(i)]);
+    }
+    if (m_useGlobalOutput.GetValue()) {
+        const std::vector<CMIDICCSetting> global = m_settings->CopyOutputCCSettings();
+        for (int i = 0; i < m_midi.GetOutputs().GetCount() && i < int(global.size()); ++i)
+            Apply(m_midi.GetOutputs().Item(i), global[size_t(i)]);
+    }
     m_midi.RefreshSnapshot();
 }
 
@@ -679,6 +685,7 @@ bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const
                    })
          && ok;
     auto* self = const_cast<CAudioPluginInternalsBase*>(this);
+    const CMIDIController::CSettingsHold midi(m_midi);
     static const std::vector<CMIDICCSetting> kNone;
     ok = WriteCCSettingsList(stream, "inputCCSettings",
                              CStagedSettings(self->m_midi.GetInputCCSettings(), flight ? flight->inputs : kNone))
@@ -857,12 +864,14 @@ void CAudioPluginInternalsBase::ApplyStaged(const SStagedState& staged, const IR
     }
     if (!StillApplying(generation))
         return;
+    std::optional<CMIDIController::CSettingsHold> midi(std::in_place, m_midi);
     for (int i = 0; i < std::min(int(staged.inputs.size()), m_midi.GetInputs().GetCount()); ++i)
         Apply(m_midi.GetInputs().Item(i), staged.inputs[size_t(i)]);
     for (int i = 0; i < std::min(int(staged.outputs.size()), m_midi.GetOutputs().GetCount()); ++i)
         Apply(m_midi.GetOutputs().Item(i), staged.outputs[size_t(i)]);
     for (int i = 0; i < 4; ++i)
         Apply(m_midi.GetTrigger(i), staged.triggers[i]);
+    midi.reset();
     m_midi.SetMIDIFeedbackEnabled(staged.feedback);
     if (!StillApplying(generation))
         return;

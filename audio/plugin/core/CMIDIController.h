@@ -67,16 +67,16 @@ public:
     void SetSendBankSelectEnabled(bool enabled) override { m_sendBankSelect = enabled; }
     Velk::Containers::IVector<IMIDICCSetting>& GetInputCCSettings() override { return m_inputs; }
     Velk::Containers::IVector<IMIDICCSetting>& GetOutputCCSettings() override { return m_outputs; }
-    IMIDIActionTriggerSetting& GetNextPresetTrigger() override { return m_triggers[0]; }
-    IMIDIActionTriggerSetting& GetPreviousPresetTrigger() override { return m_triggers[1]; }
-    IMIDIActionTriggerSetting& GetNextBankTrigger() override { return m_triggers[2]; }
-    IMIDIActionTriggerSetting& GetPreviousBankTrigger() override { return m_triggers[3]; }
+    IMIDIActionTriggerSetting& GetNextPresetTrigger() override { return *m_triggers[0]; }
+    IMIDIActionTriggerSetting& GetPreviousPresetTrigger() override { return *m_triggers[1]; }
+    IMIDIActionTriggerSetting& GetNextBankTrigger() override { return *m_triggers[2]; }
+    IMIDIActionTriggerSetting& GetPreviousBankTrigger() override { return *m_triggers[3]; }
     const IConstMIDICCMessage& GetLastMessage() const override { return m_lastMessage; }
 
     CMIDILastMessage& GetLastMessageWriter() { return m_lastMessage; }
     TSettingsVector<IMIDICCSetting, CMIDICCSetting>& GetInputs() { return m_inputs; }
     TSettingsVector<IMIDICCSetting, CMIDICCSetting>& GetOutputs() { return m_outputs; }
-    CMIDIActionTriggerSetting& GetTrigger(int action) { return m_triggers[action]; }
+    CMIDIActionTriggerSetting& GetTrigger(int action) { return *m_triggers[size_t(action)]; }
 
     // Audio thread: applies one incoming event through the snapshot.
     void ProcessEvent(const Velk::Audio::MIDI::IConstMIDIEvent& event, IMIDIControlTarget& target);
@@ -87,7 +87,34 @@ public:
     // Rebuilds the snapshot now (edits do it themselves).
     void RefreshSnapshot();
 
+    // The settings' owner: every setter of the controller's settings writes
+    // under its lock (whoever calls it: the window, a skin's values, a
+    // restore), and what changed is told once the calling thread lets go of
+    // its outermost hold. A restore holds it across the settings it applies
+    // and a save while it reads, so neither meets half of an edit.
+    class CSettingsHold
+    {
+    public:
+        explicit CSettingsHold(const CMIDIController& owner);
+        ~CSettingsHold();
+        CSettingsHold(const CSettingsHold&) = delete;
+        CSettingsHold& operator=(const CSettingsHold&) = delete;
+
+    private:
+        CMIDIController& m_owner;
+    };
+    // Whole copies, read under the owner's lock.
+    std::vector<CMIDICCSetting> CopyInputs() const;
+    std::vector<CMIDICCSetting> CopyOutputs() const;
+    CMIDIActionTriggerSetting CopyTrigger(int action) const;
+
 private:
+    template <class TBase>
+    class COwnedCCSetting;
+    class COwnedTrigger;
+    // Under a hold: `events` is told when the outermost hold ends.
+    void Changed(Velk::Core::IEventProvider& events);
+
     struct SRule
     {
         bool enabled = false;
@@ -105,9 +132,13 @@ private:
     // Frees replaced snapshots the audio thread no longer reads (under m_writeLock).
     void Reclaim();
 
+    mutable std::recursive_mutex m_settingsOwner;
+    // Under m_settingsOwner.
+    int m_holdDepth = 0;
+    std::vector<Velk::Core::IEventProvider*> m_toTell;
     TSettingsVector<IMIDICCSetting, CMIDICCSetting> m_inputs;
     TSettingsVector<IMIDICCSetting, CMIDICCSetting> m_outputs;
-    CMIDIActionTriggerSetting m_triggers[4];
+    std::vector<std::unique_ptr<CMIDIActionTriggerSetting>> m_triggers;
     CMIDILastMessage m_lastMessage;
     std::atomic<bool> m_feedback {false};
     std::atomic<bool> m_sendProgramChange {false};

@@ -49,21 +49,6 @@ private:
     std::string m_name, m_path;
 };
 
-const IPresetFolder& CPresetsManager::GetFactoryRoot() const
-{
-    return *m_factory.root;
-}
-
-const IPresetFolder& CPresetsManager::GetUserRoot() const
-{
-    return *m_user.root;
-}
-
-const IPreset* CPresetsManager::STree::CList::GetAt(int32_t index) const
-{
-    return items[size_t(index)].get();
-}
-
 namespace {
 
 bool EndsWith(const std::string& text, const char* suffix)
@@ -86,26 +71,69 @@ constexpr int kMaxDepth = 8;
 
 } // namespace
 
-CPresetsManager::CPresetsManager(IPresetStateStore& store, std::string factoryRoot, std::string userRoot,
-                                 std::string userDefaultPath)
-    : m_store(store)
-    , m_factoryRoot(std::move(factoryRoot))
-    , m_userRoot(std::move(userRoot))
-    , m_userDefault(std::move(userDefaultPath))
+// One scan's lists: built by Scan, then only read.
+class CPresetsManager::CLists : public virtual IPresetLists
 {
-    Refresh();
-}
+public:
+    struct STree
+    {
+        std::unique_ptr<CFolder> root;
+        class CList : public virtual Velk::Containers::IConstVector<IPreset>
+        {
+        public:
+            int32_t GetCount() const override { return int32_t(items.size()); }
+            const IPreset* GetAt(int32_t index) const override { return items[size_t(index)].get(); }
+            std::vector<std::unique_ptr<CPreset>> items;
+        } list;
+    };
 
-CPresetsManager::~CPresetsManager() = default;
+    CLists(CPresetsManager& owner, const std::string& factoryRoot, const std::string& userRoot)
+    {
+        Scan(owner, m_factory, factoryRoot);
+        Scan(owner, m_user, userRoot);
+    }
 
-void CPresetsManager::Scan(STree& tree, const std::string& root)
+    const Velk::Containers::IConstVector<IPreset>& GetFactoryPresets() const override { return m_factory.list; }
+    const IPresetFolder& GetFactoryRoot() const override { return *m_factory.root; }
+    const Velk::Containers::IConstVector<IPreset>& GetUserPresets() const override { return m_user.list; }
+    const IPresetFolder& GetUserRoot() const override { return *m_user.root; }
+    int GetCount() const override { return int(m_factory.list.items.size() + m_user.list.items.size()); }
+    const IPreset* GetAt(int index) const override
+    {
+        const int factory = int(m_factory.list.items.size());
+        if (index < 0 || index >= GetCount())
+            return nullptr;
+        return index < factory ? m_factory.list.items[size_t(index)].get()
+                               : m_user.list.items[size_t(index - factory)].get();
+    }
+    int IndexOf(const std::string& file) const override
+    {
+        if (file.empty())
+            return -1;
+        for (int i = 0; i < GetCount(); ++i)
+            if (file == GetAt(i)->GetFilePath())
+                return i;
+        return -1;
+    }
+    // What a scan saw, in order: two scans that saw the same give the same.
+    const std::vector<std::string>& Seen() const { return m_seen; }
+
+private:
+    void Scan(CPresetsManager& owner, STree& tree, const std::string& root);
+
+    STree m_factory, m_user;
+    std::vector<std::string> m_seen;
+};
+
+void CPresetsManager::CLists::Scan(CPresetsManager& owner, STree& tree, const std::string& root)
 {
-    tree.list.items.clear();
     tree.root = std::make_unique<CFolder>(LastName(root), root);
+    m_seen.push_back("R" + root);
     struct SWalker
     {
         CPresetsManager& owner;
         STree& tree;
+        std::vector<std::string>& seen;
         void Walk(CFolder& folder, const std::string& path, int depth)
         {
             DIR* dir = depth <= kMaxDepth ? ::opendir(path.c_str()) : nullptr;
@@ -128,24 +156,117 @@ void CPresetsManager::Scan(STree& tree, const std::string& root)
                 } else if (S_ISREG(info.st_mode) && EndsWith(name, kExtension)) {
                     folder.m_indices.push_back(int(tree.list.items.size()));
                     tree.list.items.emplace_back(new CPreset(owner, full));
+                    seen.push_back("P" + full);
                 }
             }
             for (const std::string& name : folders) {
                 auto* sub = new CFolder(name, path + name + "/");
                 folder.m_folders.items.emplace_back(sub);
+                seen.push_back("D" + path + name + "/");
                 Walk(*sub, path + name + "/", depth + 1);
+                seen.push_back("U");
             }
         }
-    } walker {*this, tree};
+    } walker {owner, tree, m_seen};
     if (!root.empty())
         walker.Walk(*tree.root, root, 0);
 }
 
+namespace {
+
+// The presets this thread holds the state for (nested holds repeat).
+thread_local std::vector<const CPresetsManager*> t_held;
+
+} // namespace
+
+CPresetsManager::CStateHold::CStateHold(CPresetsManager& owner)
+    : m_owner(owner), m_outermost(!owner.HeldHere())
+{
+    if (std::recursive_mutex* lock = owner.m_store.GetStateLock())
+        m_state = std::unique_lock<std::recursive_mutex>(*lock);
+    t_held.push_back(&owner);
+}
+
+CPresetsManager::CStateHold::~CStateHold()
+{
+    const auto last = std::find(t_held.rbegin(), t_held.rend(), &m_owner);
+    if (last != t_held.rend())
+        t_held.erase(std::next(last).base());
+    if (m_state)
+        m_state.unlock();
+    // Told with no lock of ours held (unless the caller holds one around us).
+    if (m_outermost && m_owner.m_tellPending.exchange(false))
+        m_owner.m_changed.Notify();
+}
+
+bool CPresetsManager::HeldHere() const
+{
+    return std::find(t_held.begin(), t_held.end(), this) != t_held.end();
+}
+
+void CPresetsManager::Tell()
+{
+    if (HeldHere())
+        m_tellPending = true;
+    else
+        m_changed.Notify();
+}
+
+CPresetsManager::CPresetsManager(IPresetStateStore& store, std::string factoryRoot, std::string userRoot,
+                                 std::string userDefaultPath)
+    : m_store(store)
+    , m_factoryRoot(std::move(factoryRoot))
+    , m_userRoot(std::move(userRoot))
+    , m_userDefault(std::move(userDefaultPath))
+{
+    m_lists = std::make_shared<const CLists>(*this, m_factoryRoot, m_userRoot);
+}
+
+CPresetsManager::~CPresetsManager() = default;
+
+std::shared_ptr<const IPresetLists> CPresetsManager::GetLists() const
+{
+    const std::lock_guard<std::mutex> hold(m_listsLock);
+    return m_lists;
+}
+
+const Velk::Containers::IConstVector<IPreset>& CPresetsManager::GetFactoryPresets() const
+{
+    return GetLists()->GetFactoryPresets();
+}
+
+const IPresetFolder& CPresetsManager::GetFactoryRoot() const
+{
+    return GetLists()->GetFactoryRoot();
+}
+
+const Velk::Containers::IConstVector<IPreset>& CPresetsManager::GetUserPresets() const
+{
+    return GetLists()->GetUserPresets();
+}
+
+const IPresetFolder& CPresetsManager::GetUserRoot() const
+{
+    return GetLists()->GetUserRoot();
+}
+
 void CPresetsManager::Refresh()
 {
-    Scan(m_factory, m_factoryRoot);
-    Scan(m_user, m_userRoot);
-    m_changed.Notify();
+    // Scanned with no lock held; published only when the folders changed,
+    // so that what the thread that refreshes holds by reference stays.
+    auto scanned = std::make_shared<const CLists>(*this, m_factoryRoot, m_userRoot);
+    std::shared_ptr<const CLists> replaced;
+    {
+        const std::lock_guard<std::mutex> hold(m_listsLock);
+        if (m_lists && m_lists->Seen() == scanned->Seen())
+            return;
+        replaced = std::move(m_lists);
+        m_lists = std::move(scanned);
+    }
+    // The old lists go when their last reader lets go of them (here, at
+    // the latest, with no lock held).
+    replaced.reset();
+    Tell();
 }
 
 SCurrentPreset CPresetsManager::GetCurrent() const
@@ -154,44 +275,28 @@ SCurrentPreset CPresetsManager::GetCurrent() const
     return {m_currentName, m_currentFile, m_loadedFile};
 }
 
-std::unique_lock<std::recursive_mutex> CPresetsManager::LockState()
-{
-    std::recursive_mutex* lock = m_store.GetStateLock();
-    return lock ? std::unique_lock<std::recursive_mutex>(*lock) : std::unique_lock<std::recursive_mutex>();
-}
-
 int CPresetsManager::GetCurrentPresetIndex() const
 {
-    const std::string current = GetCurrent().file;
-    if (current.empty())
-        return -1;
-    for (int i = 0; i < int(m_factory.list.items.size()); ++i)
-        if (current == m_factory.list.items[size_t(i)]->GetFilePath())
-            return i;
-    for (int i = 0; i < int(m_user.list.items.size()); ++i)
-        if (current == m_user.list.items[size_t(i)]->GetFilePath())
-            return int(m_factory.list.items.size()) + i;
-    return -1;
+    return GetLists()->IndexOf(GetCurrent().file);
 }
 
 bool CPresetsManager::Step(int direction)
 {
-    // The step is taken from the preset current when it loads the next.
-    const auto hold = LockState();
-    const int count = int(m_factory.list.items.size() + m_user.list.items.size());
+    // The step is taken from the preset current when it loads the next, in
+    // one published listing.
+    const CStateHold hold(*this);
+    const std::shared_ptr<const IPresetLists> lists = GetLists();
+    const int count = lists->GetCount();
     if (count == 0)
         return false;
-    const int current = GetCurrentPresetIndex();
+    const int current = lists->IndexOf(GetCurrent().file);
     const int next = current < 0 ? (direction > 0 ? 0 : count - 1) : (current + direction + count) % count;
-    const int factoryCount = int(m_factory.list.items.size());
-    const CPreset& preset = next < factoryCount ? *m_factory.list.items[size_t(next)]
-                                                : *m_user.list.items[size_t(next - factoryCount)];
-    return LoadPresetFile(preset.GetFilePath(), "Preset");
+    return Load(lists->GetAt(next)->GetFilePath(), "Preset");
 }
 
 bool CPresetsManager::SavePresetFile(const char* path, const char* context)
 {
-    const auto hold = LockState();
+    const CStateHold hold(*this);
     if (!path || !*path || !m_store.SavePresetState(path, context ? context : "Preset")) {
         LogPluginError("the preset could not be saved", path);
         return false;
@@ -202,7 +307,12 @@ bool CPresetsManager::SavePresetFile(const char* path, const char* context)
 
 bool CPresetsManager::LoadPresetFile(const char* path, const char* context)
 {
-    const auto hold = LockState();
+    const CStateHold hold(*this);
+    return Load(path, context);
+}
+
+bool CPresetsManager::Load(const char* path, const char* context)
+{
     if (!path || !*path || !m_store.LoadPresetState(path, context ? context : "Preset")) {
         LogPluginError("the preset could not be loaded", path);
         return false;
@@ -213,7 +323,7 @@ bool CPresetsManager::LoadPresetFile(const char* path, const char* context)
 
 void CPresetsManager::SetCurrentFile(const char* path)
 {
-    const auto hold = LockState();
+    const CStateHold hold(*this);
     Show(path, false);
 }
 
@@ -229,7 +339,7 @@ void CPresetsManager::Show(const char* path, bool loaded)
         if (loaded)
             m_loadedFile = m_currentFile;
     }
-    m_changed.Notify();
+    Tell();
 }
 
 void CPresetsManager::SetCurrent(const char* name, const char* file)
@@ -240,14 +350,15 @@ void CPresetsManager::SetCurrent(const char* name, const char* file)
         m_currentFile = file ? file : "";
         m_loadedFile = m_currentFile;
     }
-    m_changed.Notify();
+    Tell();
 }
 
 const IPreset* CPresetsManager::FindFactoryPreset(const char* name) const
 {
-    for (const auto& preset : m_factory.list.items)
-        if (name && std::strcmp(preset->GetName(), name) == 0)
-            return preset.get();
+    const auto& list = GetLists()->GetFactoryPresets();
+    for (int i = 0; name && i < list.GetCount(); ++i)
+        if (std::strcmp(list.GetAt(i)->GetName(), name) == 0)
+            return list.GetAt(i);
     return nullptr;
 }
 
@@ -268,6 +379,12 @@ bool CPresetsManager::ClearUserDefaultPreset()
 {
     return !m_userDefault.empty()
            && (std::remove(m_userDefault.c_str()) == 0 || !Velk::System::PathExists(m_userDefault.c_str()));
+}
+
+bool CPresetsManager::HasUserDefaultPreset() const
+{
+    return !m_userDefault.empty() && Velk::System::PathExists(m_userDefault.c_str())
+           && !Velk::System::IsDirectory(m_userDefault.c_str());
 }
 
 } // namespace Velk::Audio::Plugin

@@ -4,6 +4,7 @@
 #include "core/containers/IConstVector.h"
 #include "core/system/CMTEventProvider.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,7 +26,11 @@ public:
 };
 
 // The factory and user presets: ".preset" files below two root folders,
-// each folder a bank, listed in name order.
+// each folder a bank, listed in name order. It owns the lists and the
+// current preset: a refresh (on any thread, the window's when the presets
+// menu opens) publishes new lists whole, and readers hold the ones they
+// read; a step reads the current preset and loads the next under the
+// store's state lock. What changes is told once that lock is let go.
 class CPresetsManager : public virtual IPresetsManager
 {
 public:
@@ -39,15 +44,12 @@ public:
     CPresetsManager(const CPresetsManager&) = delete;
     CPresetsManager& operator=(const CPresetsManager&) = delete;
 
-    const Velk::Containers::IConstVector<IPreset>& GetFactoryPresets() const override { return m_factory.list; }
+    std::shared_ptr<const IPresetLists> GetLists() const override;
+    const Velk::Containers::IConstVector<IPreset>& GetFactoryPresets() const override;
     const IPresetFolder& GetFactoryRoot() const override;
-    const Velk::Containers::IConstVector<IPreset>& GetUserPresets() const override { return m_user.list; }
+    const Velk::Containers::IConstVector<IPreset>& GetUserPresets() const override;
     const IPresetFolder& GetUserRoot() const override;
     void Refresh() override;
-    // The texts themselves: for the thread that loads presets (GetCurrent
-    // from any other).
-    const char* GetCurrentPresetName() const override { return m_currentName.c_str(); }
-    const char* GetCurrentPresetFile() const override { return m_currentFile.c_str(); }
     int GetCurrentPresetIndex() const override;
     bool LoadPreviousPreset() override { return Step(-1); }
     bool LoadNextPreset() override { return Step(+1); }
@@ -55,48 +57,61 @@ public:
     bool SavePresetFile(const char* path, const char* context) override;
     bool LoadPresetFile(const char* path, const char* context) override;
     void SetCurrentFile(const char* path) override;
-    const char* GetLoadedPresetFile() const override { return m_loadedFile.c_str(); }
     SCurrentPreset GetCurrent() const override;
     bool SaveUserDefaultPreset() override;
     bool ClearUserDefaultPreset() override;
+    bool HasUserDefaultPreset() const override;
 
-    // The factory preset of that name (its file title), or null.
+    // The factory preset of that name (its file title), or null; valid
+    // while the lists it was found in are the ones published.
     const IPreset* FindFactoryPreset(const char* name) const;
     // Kept in the plug-in state: the name and file without loading anything
     // (the file is the loaded one from then on).
     void SetCurrent(const char* name, const char* file);
     const char* GetUserDefaultPath() const { return m_userDefault.c_str(); }
 
-    class CPreset;
-    class CFolder;
-
-private:
-    struct STree
+    // Holds the store's state lock. What the presets change while a thread
+    // holds one is told when that thread lets go of its outermost one (a
+    // restore that names the current preset holds one across its apply).
+    class CStateHold
     {
-        std::unique_ptr<CFolder> root;
-        class CList : public virtual Velk::Containers::IConstVector<IPreset>
-        {
-        public:
-            int32_t GetCount() const override { return int32_t(items.size()); }
-            const IPreset* GetAt(int32_t index) const override;
-            std::vector<std::unique_ptr<CPreset>> items;
-        } list;
+    public:
+        explicit CStateHold(CPresetsManager& owner);
+        ~CStateHold();
+        CStateHold(const CStateHold&) = delete;
+        CStateHold& operator=(const CStateHold&) = delete;
+
+    private:
+        CPresetsManager& m_owner;
+        std::unique_lock<std::recursive_mutex> m_state;
+        bool m_outermost;
     };
 
-    void Scan(STree& tree, const std::string& root);
+    class CPreset;
+    class CFolder;
+    class CLists;
+
+private:
     // Shows a file as current; loaded: it is also the file loaded or saved.
     void Show(const char* path, bool loaded);
+    bool Load(const char* path, const char* context);
     bool Step(int direction);
-    std::unique_lock<std::recursive_mutex> LockState();
+    // The presets changed: told now, or when this thread's outermost hold ends.
+    void Tell();
+    bool HeldHere() const;
 
     IPresetStateStore& m_store;
     std::string m_factoryRoot, m_userRoot, m_userDefault;
-    STree m_factory, m_user;
+    // The lists published: replaced whole under m_listsLock, never changed.
+    mutable std::mutex m_listsLock;
+    std::shared_ptr<const CLists> m_lists;
     // Written under m_currentLock (and the store's state lock, where there
     // is one); read by GetCurrent under it on any thread.
     mutable std::mutex m_currentLock;
     std::string m_currentName, m_currentFile;
     std::string m_loadedFile;
+    // A change made while a hold of this thread was up, to tell at its end.
+    std::atomic<bool> m_tellPending {false};
     Velk::System::CMTEventProvider m_changed;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace Velk::Containers {
 template <class T>
 class IConstVector;
@@ -11,6 +13,7 @@ class CCharString;
 namespace Velk::Audio::Plugin {
 
 class IMIDICCSetting;
+class CMIDICCSetting;
 
 // The plug-in's global settings, kept in the settings file (root
 // "GlobalSettings").
@@ -26,6 +29,9 @@ public:
     virtual void SetOutputCCSettings(const Velk::Containers::IConstVector<IMIDICCSetting>& settings) = 0;
     virtual const Velk::Containers::IConstVector<IMIDICCSetting>& GetInputCCSettings() const = 0;
     virtual const Velk::Containers::IConstVector<IMIDICCSetting>& GetOutputCCSettings() const = 0;
+    // Whole copies of the lists, for a thread other than the window's.
+    virtual std::vector<CMIDICCSetting> CopyInputCCSettings() const = 0;
+    virtual std::vector<CMIDICCSetting> CopyOutputCCSettings() const = 0;
     virtual double GetOutputRefreshRate() const = 0;
     virtual void SetOutputRefreshRate(double rate) = 0;
     virtual int GetProgramChangeChannel() const = 0;

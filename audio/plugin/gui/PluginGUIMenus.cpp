@@ -6,6 +6,7 @@
 #include "audio/plugin/core/IMIDIController.h"
 #include "audio/plugin/gui/dialogs/IMIDICCSetting.h"
 #include "audio/plugin/core/IPresetsManager.h"
+#include "audio/plugin/core/PluginFiles.h"
 #include "core/containers/IVector.h"
 #include "core/files/FileSystem.h"
 #include "datamodel/capture/TIValue.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Velk::Audio::Plugin {
@@ -79,7 +81,10 @@ bool IsFolder(const std::string& path)
 class CPresetListing
 {
 public:
-    CPresetListing(const PresetList& list, std::function<void(IPreset&)> load) : m_list(list), m_load(std::move(load)) {}
+    CPresetListing(const PresetList& list, std::function<void(const std::string&)> load)
+        : m_list(list), m_load(std::move(load))
+    {
+    }
 
     int AddFolderAsSubMenu(IMenu& menu, const IPresetFolder& folder, int bank, int program, int first, int current)
     {
@@ -121,14 +126,15 @@ public:
             const int index = folder.GetPresetIndex(i);
             if (index < 0 || index >= m_list.GetCount())
                 continue;
-            IPreset* preset = const_cast<IPreset*>(m_list.GetAt(index));
+            const IPreset* preset = m_list.GetAt(index);
             std::string label = Text(preset->GetName());
             if (bank != -1 && program < 128) {
                 char prefix[32];
                 std::snprintf(prefix, sizeof prefix, "%.3d/%.3d - ", bank, program);
                 label = prefix + label;
             }
-            const int position = AddItem(menu, label, [load = m_load, preset] { load(*preset); });
+            const int position =
+                AddItem(menu, label, [load = m_load, file = Text(preset->GetFilePath())] { load(file); });
             if (index == current)
                 menu.SetItemChecked(position, true);
             ++total;
@@ -139,7 +145,7 @@ public:
 
 private:
     const PresetList& m_list;
-    std::function<void(IPreset&)> m_load;
+    std::function<void(const std::string&)> m_load;
 };
 
 } // namespace
@@ -154,24 +160,30 @@ void CAudioPluginSkinGUI::FillPresetsMenu(IMenu& menu)
     const bool navigation = cycle || m_MIDINavigation[kNextPresetMIDI] || m_MIDINavigation[kPreviousPresetMIDI];
     const bool programChange = channel && channel->GetValue() >= 0;
 
-    if (presets->GetFactoryPresets().GetCount() == 0 && presets->GetUserPresets().GetCount() == 0)
-        AddDisabledText(menu, "(None)");
     presets->Refresh();
+    // One published listing, held while the menu is built: a host's thread
+    // may refresh or step meanwhile.
+    const std::shared_ptr<const IPresetLists> lists = presets->GetLists();
+    if (lists->GetCount() == 0)
+        AddDisabledText(menu, "(None)");
     const int base = programChange ? 0 : -1;
-    int current = presets->GetCurrentPresetIndex();
-    const auto load = [this](IPreset& preset) { RunPresetLoad([&preset] { return preset.Apply(); }); };
+    int current = lists->IndexOf(presets->GetCurrent().file);
+    // An item loads its preset by file, through the owner.
+    const auto load = [this, presets](const std::string& file) {
+        RunPresetLoad([presets, &file] { return presets->LoadPresetFile(file.c_str(), "Preset"); });
+    };
 
-    const PresetList& factory = presets->GetFactoryPresets();
+    const PresetList& factory = lists->GetFactoryPresets();
     if (factory.GetCount() > 0) {
         CPresetListing listing(factory, load);
         if (m_Connections.GetOptions().PresetNumbering != 0)
-            listing.AddFolderContents(menu, presets->GetFactoryRoot(), base, 0, 0, current, false);
+            listing.AddFolderContents(menu, lists->GetFactoryRoot(), base, 0, 0, current, false);
         else
-            listing.AddFolderAsSubMenu(menu, presets->GetFactoryRoot(), base, 0, 0, current);
+            listing.AddFolderAsSubMenu(menu, lists->GetFactoryRoot(), base, 0, 0, current);
         current -= factory.GetCount();
     }
-    CPresetListing user(presets->GetUserPresets(), load);
-    user.AddFolderContents(menu, presets->GetUserRoot(), programChange ? base + 1 : -1, 0, 0, current, true);
+    CPresetListing user(lists->GetUserPresets(), load);
+    user.AddFolderContents(menu, lists->GetUserRoot(), programChange ? base + 1 : -1, 0, 0, current, true);
     menu.AddSeparator();
 
     bool subMenus = false;
@@ -247,6 +259,8 @@ void CAudioPluginSkinGUI::FillPresetsMenu(IMenu& menu)
         for (EAction action : {kCopyPreset, kPastePreset})
             menu.AddActionItem(&GetAction(action), false, nullptr);
         menu.AddSeparator();
+        // Nothing to clear without a user default: offered greyed.
+        m_SyncActions[kClearUserDefault - kAsyncActionCount]->Enable(presets->HasUserDefaultPreset());
         for (EAction action : {kSaveAsDefaultPreset, kClearUserDefault})
             menu.AddActionItem(&GetAction(action), false, nullptr);
     }
@@ -267,6 +281,7 @@ void CAudioPluginSkinGUI::FillMainMenu(IMenu& menu)
         const int found = (data ? ScanSkinFolder(data->GetFactorySkinsFolder(), factory, false) : 0) +
                           (data ? ScanSkinFolder(data->GetUserSkinsFolder(), user, true) : 0);
         if (found > 0) {
+            const std::string inUse = m_SkinFilePath.empty() ? std::string() : NormalisedPath(m_SkinFilePath.c_str());
             std::function<int(IMenu&, const SkinFolder&)> list = [&](IMenu& into, const SkinFolder& folder) {
                 int count = 0;
                 for (const SkinFolder& sub : folder.folders) {
@@ -275,7 +290,10 @@ void CAudioPluginSkinGUI::FillMainMenu(IMenu& menu)
                     into.AddSubMenu(subMenu, true);
                 }
                 for (const SkinFile& skin : folder.skins) {
-                    AddItem(into, skin.name, [this, path = skin.path] { SelectListedSkin(path.c_str()); });
+                    const int position =
+                        AddItem(into, skin.name, [this, path = skin.path] { SelectListedSkin(path.c_str()); });
+                    // The skin in use is marked, as a checked choice is elsewhere.
+                    into.SetItemChecked(position, !inUse.empty() && NormalisedPath(skin.path.c_str()) == inUse);
                     ++count;
                 }
                 return count;

@@ -203,13 +203,16 @@ void CAudioPluginSkinGUI::SaveAsUserDefault()
         return;
     SetChangedSincePresetLoaded(false, true);
     presets->SaveUserDefaultPreset();
+    m_SyncActions[kClearUserDefault - kAsyncActionCount]->Enable(presets->HasUserDefaultPreset());
     PostHistoryStep();
 }
 
 void CAudioPluginSkinGUI::ClearUserDefault()
 {
-    if (IPresetsManager* presets = m_Connections.GetPresetsManager())
+    if (IPresetsManager* presets = m_Connections.GetPresetsManager()) {
         presets->ClearUserDefaultPreset();
+        m_SyncActions[kClearUserDefault - kAsyncActionCount]->Enable(presets->HasUserDefaultPreset());
+    }
 }
 
 void CAudioPluginSkinGUI::CopyPreset()

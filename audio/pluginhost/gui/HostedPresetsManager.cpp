@@ -19,8 +19,7 @@ bool CurrentPresetFile(Velk::Audio::Plugin::IPresetsManager* manager, std::strin
 {
     if (!manager)
         return false;
-    const char* file = manager->GetCurrentPresetFile();
-    path = file ? file : "";
+    path = manager->GetCurrentPresetFile();
     return true;
 }
 

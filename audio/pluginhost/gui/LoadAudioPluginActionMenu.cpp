@@ -9,6 +9,7 @@
 #include "core/clipboard/IClipboard.h"
 #include "datamodel/actions/CAction.h"
 #include "gui/windows/GUIUtilities.h"
+#include "gui/windows/Win32Dpi.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinUser.h"
 
@@ -96,11 +97,27 @@ void CLoadAudioPluginAction::ShowPluginMenu()
     if (!menu || !m_widget)
         return;
     m_menuPoint = Velk::GUI::GetMouseScreenPosition();
-    if (m_guiLock)
-        m_guiLock->Lock();
-    menu->GetMenu().TrackFor(m_widget, m_menuPoint);
-    if (m_guiLock)
-        m_guiLock->Unlock();
+    // The menu runs under the GUI lock, its choice after it: a choice may
+    // destroy the editor's window, whose invoker takes its run lock and
+    // then, in its jobs, the GUI lock.
+    const HWND owner = m_widget->GetHandle();
+    const Velk::Core::C2DPoint physical = Velk::GUI::Win32::GetPhysicalScreenPosition(m_menuPoint);
+    MSG message {};
+    bool chosen = false;
+    {
+        if (m_guiLock)
+            m_guiLock->Lock();
+        TrackPopupMenu(menu->GetMenu().GetHandle(), TPM_RIGHTBUTTON, physical.x, physical.y, 0, owner, nullptr);
+        chosen = PeekMessageW(&message, owner, WM_MENUCOMMAND, WM_MENUCOMMAND, PM_REMOVE);
+        if (m_guiLock)
+            m_guiLock->Unlock();
+    }
+    if (!chosen)
+        return;
+    if (message.hwnd == owner)
+        Velk::GUI::CMenuBase::OnMenuCommand(reinterpret_cast<HMENU>(message.lParam), int(message.wParam));
+    else
+        DispatchMessageW(&message);
 }
 
 std::unique_ptr<CLoadAudioPluginAction::CPluginMenu> CLoadAudioPluginAction::BuildPluginMenu()
