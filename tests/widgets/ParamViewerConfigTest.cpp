@@ -298,6 +298,16 @@ TEST(ParamViewerConfigTest, EverySettingRaisesItsEventsOnlyOnChange)
     info.SetMax(4);
     config.SetParamInfo(nullptr);
     EXPECT_TRUE(events.Take().empty()) << "no longer following; null raises nothing";
+
+    // Set to no description while following one: nothing is raised and the
+    // range of the last stays.
+    config.SetParamInfo(&info);
+    events.Take();
+    config.SetParamInfo(nullptr);
+    EXPECT_TRUE(events.Take().empty()) << "no description raises no connection";
+    EXPECT_DOUBLE_EQ(config.PositionToValue(1.0), 4.0) << "the range cache is kept";
+    info.SetMax(8);
+    EXPECT_TRUE(events.Take().empty()) << "the old description is no longer followed";
 }
 
 TEST(ParamViewerConfigTest, WithoutDescriptionTheLastRangeStays)

@@ -160,7 +160,7 @@ CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(Velk::DataModel::Controls
       m_control(control)
 {
     if (m_control)
-        m_control->GetParamInfoChangedEvent().AddListener(&m_reconnect);
+        m_control->GetParamConnectionEvent().AddListener(&m_reconnect);
     SetEditWidth(m_box, kEditWidth);
 }
 
@@ -168,7 +168,7 @@ CGUISysParamFineEditDialog::~CGUISysParamFineEditDialog()
 {
     DestroySystemObject();
     if (m_control)
-        m_control->GetParamInfoChangedEvent().RemoveListener(&m_reconnect);
+        m_control->GetParamConnectionEvent().RemoveListener(&m_reconnect);
 }
 
 void CGUISysParamFineEditDialog::Prepare()
