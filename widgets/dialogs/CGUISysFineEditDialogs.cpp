@@ -112,6 +112,11 @@ void CGUISysFineEditDialogBase::OnDestroy(const Velk::GUI::IEvent& event)
     m_closing = true;
     *m_self = nullptr;
     Listen(false);
+    // Closed itself (Escape, its close box), what was typed is dropped; gone
+    // any other way (the window it was opened over closing or destroyed,
+    // whatever a window manager does first), it is kept, as Return would.
+    if (!IsClosingByUser())
+        m_editBox.CommitTyped();
     Finish();
     CWidgetEventsTarget::OnDestroy(event);
 }
