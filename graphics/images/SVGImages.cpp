@@ -55,6 +55,9 @@ struct SPaint
     // What drawing rasters further may still take in this paint (a slice:
     // the window's input goes between paints).
     double rasterLeft = 0.0;
+    double slice = 0.0;
+    // A window's paint: a raster shows only whole (plainly until then).
+    bool plain = false;
     // A raster was left unfinished, and one was drawn further.
     bool unfinished = false;
     bool progressed = false;
@@ -75,7 +78,7 @@ double RasterAllowance(const SVG::CParsedImage& image, double scale, size_t next
 {
     const double paint = std::min(t_paint.left, windowLeft);
     const double slice = std::min(paint, t_paint.rasterLeft);
-    if (t_paint.rasterLeft >= kSVGPaintSliceCost && SVG::CountShapesWithin(image, scale, std::max(0.0, slice), next) == next)
+    if (t_paint.rasterLeft >= t_paint.slice && SVG::CountShapesWithin(image, scale, std::max(0.0, slice), next) == next)
         return paint;
     return slice;
 }
@@ -452,16 +455,18 @@ void CNanoSVGImage::TellPaintBudget() const
         account->TellOnce(Velk::System::CContentPixelAccount::kSvgPaintTopic,
                           (m_name.empty() ? std::string("an SVG picture") : m_name) +
                               ": drawing the window's SVG pictures in one paint would take too long; this one and "
-                              "those drawn after it show plainly until they are finished in the paints that follow, "
-                              "the window's input going first.");
+                              "those drawn after it are left out of the paint, in part or whole, and finished in "
+                              "the paints that follow (shown plainly until then, the window's input going first).");
 }
 
-CSVGPaintScope::CSVGPaintScope()
+CSVGPaintScope::CSVGPaintScope(bool windowPaint)
     : m_outer(t_paint.depth == 0)
 {
     if (m_outer) {
         t_paint.left = SVG::kMaxDrawCost;
-        t_paint.rasterLeft = kSVGPaintSliceCost;
+        t_paint.slice = windowPaint ? kSVGPaintSliceCost : SVG::kMaxDrawCost;
+        t_paint.rasterLeft = t_paint.slice;
+        t_paint.plain = windowPaint;
         t_paint.unfinished = false;
         t_paint.progressed = false;
     }
@@ -470,7 +475,8 @@ CSVGPaintScope::CSVGPaintScope()
 
 CSVGPaintScope::~CSVGPaintScope()
 {
-    --t_paint.depth;
+    if (--t_paint.depth == 0)
+        t_paint.plain = false;
 }
 
 CSVGWholeDraws::CSVGWholeDraws()
@@ -545,7 +551,7 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
                 return false;
             if (dear && SVG::CountShapesWithin(*m_image, scale, windowLeft) == 0) {
                 TellWindowDrawSpent(*account, m_name);
-                if (t_paint.depth > 0 && t_paint.whole == 0)
+                if (t_paint.plain && t_paint.whole == 0)
                     show(nullptr);
                 return true;
             }
@@ -560,7 +566,7 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
             ++t_paint.unfinishedDraws;
             t_paint.unfinished = true;
             TellPaintBudget();
-            if (t_paint.whole == 0)
+            if (t_paint.plain && t_paint.whole == 0)
                 show(nullptr);
             return true;
         }
@@ -607,7 +613,7 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
     // A paint shows a raster only whole; what is kept (a mask, a hit test)
     // reads it as far as it is drawn.
     const bool whole = entry->next >= entry->end && entry->end >= m_image->shapes.size();
-    show(whole || t_paint.whole > 0 || t_paint.depth == 0 ? entry->surface.get() : nullptr);
+    show(whole || !t_paint.plain || t_paint.whole > 0 ? entry->surface.get() : nullptr);
     return true;
 }
 

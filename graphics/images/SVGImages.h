@@ -165,14 +165,14 @@ constexpr double kMaxSVGRedrawCost = 1.0e5;
 // read the pictures' rasters (CSharedSVGResource). A paint's own drawing of
 // vectors is not counted: each paint has its budget.
 constexpr double kMostSVGPictureDrawCost = 3.0 * 3.0e6;
-// Each paint draws rasters further by this much at most (about a tenth of
+// Each paint of a window draws rasters further by this much at most (about a tenth of
 // a second; one shape more when the next alone costs more), then the
 // window's input goes first, until the next paint: a click or a close is
 // answered within a slice however many dear pictures are being drawn.
 constexpr double kSVGPaintSliceCost = 3.0e5;
-// A paint shows a raster only when it is drawn whole: until then, and for
-// a picture its window's budget cut, the picture's place is filled plainly
-// with grey at this opacity.
+// A window's paint shows a raster only when it is drawn whole: until then,
+// and for a picture its window's budget cut, the picture's place is filled
+// plainly with grey at this opacity.
 constexpr double kSVGPlaceholderAlpha = 0.25;
 // True when drawing the picture at the scale costs more than a redraw may.
 bool IsDearSVG(const IConstSVGImage& image, double scale);
@@ -190,7 +190,10 @@ bool IsDearSVG(const IConstSVGImage& image, double scale);
 class CSVGPaintScope
 {
 public:
-    CSVGPaintScope();
+    // A window's paint (windowPaint) draws rasters further by a slice and
+    // shows them only whole; any other (a capture, a print) by what the
+    // budget leaves, as far as they are drawn.
+    explicit CSVGPaintScope(bool windowPaint = false);
     ~CSVGPaintScope();
     CSVGPaintScope(const CSVGPaintScope&) = delete;
     CSVGPaintScope& operator=(const CSVGPaintScope&) = delete;
