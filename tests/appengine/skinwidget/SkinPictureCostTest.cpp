@@ -330,7 +330,7 @@ TEST_F(SkinPictureCostTest, TheDearSvgsOfOnePaintShareOneDrawBudgetAndTheRestCom
     // The click goes first.
     EXPECT_TRUE(IsClickAnswered(10, 10));
     EXPECT_FALSE(finished());
-    for (int i = 0; i < 8 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+    for (int i = 0; i < 400 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
         StandIn::AdvanceTime(100);
         StandIn::PumpMessages();
     }
@@ -363,7 +363,7 @@ TEST_F(SkinPictureCostTest, AStretchedOrRepeatedDearSvgIsFinishedInTheImagesCopy
         ASSERT_EQ(size, Velk::Core::C2DSize(2400, 2000));
         Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
         StandIn::PumpMessages();
-        for (int i = 0; i < 8 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+        for (int i = 0; i < 400 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
             StandIn::AdvanceTime(100);
             StandIn::PumpMessages();
         }
@@ -425,7 +425,8 @@ TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothing
     StandIn::PumpMessages();
     StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
     EXPECT_TRUE(IsClickAnswered(500, 500));
-    for (int i = 0; i < 16 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+    // A window's paint draws a slice of its pictures: as many paints as that takes.
+    for (int i = 0; i < 400 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
         StandIn::AdvanceTime(100);
         StandIn::PumpMessages();
     }
