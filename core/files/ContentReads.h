@@ -52,7 +52,11 @@ public:
     static constexpr unsigned kSvgPaintTopic = 1;
     static constexpr unsigned kSvgFinishTopic = 2;
     static constexpr unsigned kSvgCopyTopic = 4;
+    static constexpr unsigned kSvgBoundTopic = 8;
     bool TellOnce(unsigned topic, const std::string& text);
+    // True the first time a topic is claimed for the whole, told or not:
+    // what is told elsewhere (a load's log) once per window.
+    bool ClaimTopic(unsigned topic) { return !(Root().m_toldTopics.fetch_or(topic) & topic); }
 
     // Seconds of drawing (as the drawers estimate them) the whole may still
     // spend on its pictures, whatever draws them (rasters drawn over paints,

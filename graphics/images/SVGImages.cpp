@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -51,6 +52,12 @@ struct SPaint
 {
     int depth = 0;
     double left = 0.0;
+    // What drawing rasters further may still take in this paint (a slice:
+    // the window's input goes between paints).
+    double rasterLeft = 0.0;
+    double slice = 0.0;
+    // A window's paint: a raster shows only whole (plainly until then).
+    bool plain = false;
     // A raster was left unfinished, and one was drawn further.
     bool unfinished = false;
     bool progressed = false;
@@ -62,6 +69,31 @@ struct SPaint
 thread_local SPaint t_paint;
 
 static_assert(kMostSVGPictureDrawCost == 3.0 * SVG::kMaxDrawCost);
+static_assert(kSVGPaintSliceCost > 0.0 && kSVGPaintSliceCost <= SVG::kMaxDrawCost);
+
+// What a raster may be drawn further by in this paint: its slice, or when
+// no raster was drawn in the paint yet and the next shape alone costs
+// more, the paint's whole budget (so that every picture progresses).
+double RasterAllowance(const SVG::CParsedImage& image, double scale, size_t next, double windowLeft)
+{
+    const double paint = std::min(t_paint.left, windowLeft);
+    const double slice = std::min(paint, t_paint.rasterLeft);
+    if (t_paint.rasterLeft >= t_paint.slice && SVG::CountShapesWithin(image, scale, std::max(0.0, slice), next) == next)
+        return paint;
+    return slice;
+}
+
+// A picture's place while its raster is not drawn whole (not yet, or cut
+// by the window's budget): plain, never half a picture.
+void DrawPlaceholder(cairo_t* cr, double width, double height)
+{
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0.0, 0.0, width, height);
+    cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, kSVGPlaceholderAlpha);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
 
 using Velk::System::CContentPixelAccount;
 
@@ -93,6 +125,14 @@ void TellWindowDrawSpent(CContentPixelAccount& account, const std::string& name)
                      (name.empty() ? std::string("an SVG picture") : name) +
                          ": drawing the window's SVG pictures would take too long; this one and those not drawn "
                          "yet stay as far as they are drawn.");
+}
+
+// "3 s", "2.5 s".
+std::string FormatSeconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
 }
 
 // Bytes of the rasters kept for no window, all pictures together.
@@ -416,14 +456,17 @@ void CNanoSVGImage::TellPaintBudget() const
                           (m_name.empty() ? std::string("an SVG picture") : m_name) +
                               ": drawing the window's SVG pictures in one paint would take too long; this one and "
                               "those drawn after it are left out of the paint, in part or whole, and finished in "
-                              "the paints that follow.");
+                              "the paints that follow (shown plainly until then, the window's input going first).");
 }
 
-CSVGPaintScope::CSVGPaintScope()
+CSVGPaintScope::CSVGPaintScope(bool windowPaint)
     : m_outer(t_paint.depth == 0)
 {
     if (m_outer) {
         t_paint.left = SVG::kMaxDrawCost;
+        t_paint.slice = windowPaint ? kSVGPaintSliceCost : SVG::kMaxDrawCost;
+        t_paint.rasterLeft = t_paint.slice;
+        t_paint.plain = windowPaint;
         t_paint.unfinished = false;
         t_paint.progressed = false;
     }
@@ -432,7 +475,8 @@ CSVGPaintScope::CSVGPaintScope()
 
 CSVGPaintScope::~CSVGPaintScope()
 {
-    --t_paint.depth;
+    if (--t_paint.depth == 0)
+        t_paint.plain = false;
 }
 
 CSVGWholeDraws::CSVGWholeDraws()
@@ -507,16 +551,23 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
                 return false;
             if (dear && SVG::CountShapesWithin(*m_image, scale, windowLeft) == 0) {
                 TellWindowDrawSpent(*account, m_name);
+                if (t_paint.plain && t_paint.whole == 0)
+                    show(nullptr);
                 return true;
             }
         }
         // A paint with no room left for its first shape makes no raster: the
         // picture waits for the next.
-        if (t_paint.depth > 0 && SVG::CountShapesWithin(*m_image, scale, std::max(0.0, t_paint.left)) == 0 &&
+        if (t_paint.depth > 0 &&
+            SVG::CountShapesWithin(*m_image, scale,
+                                   std::max(0.0, RasterAllowance(*m_image, scale, 0,
+                                                                 WindowDrawLeft(account.get())))) == 0 &&
             SVG::CountShapesWithin(*m_image, scale, SVG::kMaxDrawCost) > 0) {
             ++t_paint.unfinishedDraws;
             t_paint.unfinished = true;
             TellPaintBudget();
+            if (t_paint.plain && t_paint.whole == 0)
+                show(nullptr);
             return true;
         }
         if (account ? !Velk::Platform::IsImageSizeAllowed(width, height)
@@ -559,7 +610,10 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
         if (t_paint.depth > 0)
             t_paint.unfinished = true;
     }
-    show(entry->surface.get());
+    // A paint shows a raster only whole; what is kept (a mask, a hit test)
+    // reads it as far as it is drawn.
+    const bool whole = entry->next >= entry->end && entry->end >= m_image->shapes.size();
+    show(whole || !t_paint.plain || t_paint.whole > 0 ? entry->surface.get() : nullptr);
     return true;
 }
 
@@ -579,7 +633,8 @@ void CNanoSVGImage::DrawFurther(SRasterEntry& entry) const
     if (!account)
         account = entry.hold.GetAccount();
     const double windowLeft = WindowDrawLeft(account.get());
-    const double allowance = std::min(inPaint ? t_paint.left : SVG::kMaxDrawCost, windowLeft);
+    const double allowance = inPaint ? RasterAllowance(*m_image, entry.scale, entry.next, windowLeft)
+                                     : std::min(SVG::kMaxDrawCost, windowLeft);
     double cost = 0.0;
     const size_t end =
         std::min(entry.end, SVG::CountShapesWithin(*m_image, entry.scale, std::max(0.0, allowance), entry.next, &cost));
@@ -614,6 +669,7 @@ void CNanoSVGImage::DrawFurther(SRasterEntry& entry) const
     entry.next = end;
     if (inPaint) {
         t_paint.left -= cost;
+        t_paint.rasterLeft -= cost;
         t_paint.progressed = true;
     }
     SpendWindowDraw(account.get(), cost);
@@ -660,6 +716,11 @@ bool CNanoSVGImage::DrawRaster(void* context) const
         cairo_matrix_t place;
         cairo_matrix_init(&place, 1.0 / dx, 0.0, 0.0, 1.0 / dy, (left - ox) / dx, (top - oy) / dy);
         cairo_set_matrix(cr, &place);
+        if (!surface) {
+            DrawPlaceholder(cr, width, height);
+            cairo_restore(cr);
+            return;
+        }
         cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface), 0.0, 0.0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
@@ -689,6 +750,11 @@ bool CNanoSVGImage::DrawPlacedRaster(void* context) const
                               // Within the picture's box only, as its shapes would be.
                               cairo_save(cr);
                               cairo_scale(cr, m_image->width / width, m_image->height / height);
+                              if (!surface) {
+                                  DrawPlaceholder(cr, width, height);
+                                  cairo_restore(cr);
+                                  return;
+                              }
                               cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(surface), 0.0, 0.0);
                               cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
                               cairo_new_path(cr);
@@ -707,11 +773,18 @@ void ReportSVGDrawBudget(const char* path, const IConstSVGImage& image, double s
     // Drawn from a raster over several paints, up to the picture's bound.
     const std::shared_ptr<CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
     const size_t drawn = SVG::CountShapesWithin(*parsed, scale, PictureDrawBound(account.get()));
-    if (drawn < parsed->shapes.size())
-        Velk::System::ReportContentPicture(path ? path : "",
-                                           "drawing it whole would take too long; only its first " +
-                                               std::to_string(drawn) + " of " +
-                                               std::to_string(parsed->shapes.size()) + " shapes are drawn.");
+    if (drawn >= parsed->shapes.size())
+        return;
+    // For a window, once: its pictures share one budget, and a skin of many
+    // such pictures would say the same of each.
+    if (account && !account->ClaimTopic(CContentPixelAccount::kSvgBoundTopic))
+        return;
+    std::string text = "drawing it whole would take too long; only its first " + std::to_string(drawn) + " of " +
+                       std::to_string(parsed->shapes.size()) + " shapes are drawn.";
+    if (account && account->GetDrawLimit() < CContentPixelAccount::kNoDrawLimit)
+        text += " The window's SVG pictures draw for " + FormatSeconds(account->GetDrawLimit()) +
+                " in all, a picture past it shows plainly; others cut like this one are not named.";
+    Velk::System::ReportContentPicture(path ? path : "", text);
 }
 
 size_t DrawSVGShapes(const SVG::CParsedImage& image, IDrawSurface& surface, SVG::CGradientChecks* checks)

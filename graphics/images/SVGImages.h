@@ -165,14 +165,24 @@ constexpr double kMaxSVGRedrawCost = 1.0e5;
 // read the pictures' rasters (CSharedSVGResource). A paint's own drawing of
 // vectors is not counted: each paint has its budget.
 constexpr double kMostSVGPictureDrawCost = 3.0 * 3.0e6;
+// Each paint of a window draws rasters further by this much at most (about a tenth of
+// a second; one shape more when the next alone costs more), then the
+// window's input goes first, until the next paint: a click or a close is
+// answered within a slice however many dear pictures are being drawn.
+constexpr double kSVGPaintSliceCost = 3.0e5;
+// A window's paint shows a raster only when it is drawn whole: until then,
+// and for a picture its window's budget cut, the picture's place is filled
+// plainly with grey at this opacity.
+constexpr double kSVGPlaceholderAlpha = 0.25;
 // True when drawing the picture at the scale costs more than a redraw may.
 bool IsDearSVG(const IConstSVGImage& image, double scale);
 // One paint of a window: the SVG pictures it draws share one draw budget
 // (SVG::kMaxDrawCost, about a second), so that many dear pictures cannot
 // hold the window's thread for their sum. A picture drawn from a raster
-// takes what is left: its raster is drawn from the shape where the last
-// paint stopped, as far as the budget reaches, and shows as far as it is
-// drawn; a picture drawn from its vectors is drawn in part. The first such
+// takes what is left of the paint's slice (kSVGPaintSliceCost): its raster
+// is drawn from the shape where the last paint stopped, as far as the
+// slice reaches, and shows once it is whole (plainly until then); a
+// picture drawn from its vectors is drawn in part. The first such
 // picture is told once in the window's log, and a paint that drew a raster
 // further and left one unfinished asks for another paint. Scopes nest: the
 // outermost on the thread holds the budget. Draws outside any scope keep
@@ -180,7 +190,10 @@ bool IsDearSVG(const IConstSVGImage& image, double scale);
 class CSVGPaintScope
 {
 public:
-    CSVGPaintScope();
+    // A window's paint (windowPaint) draws rasters further by a slice and
+    // shows them only whole; any other (a capture, a print) by what the
+    // budget leaves, as far as they are drawn.
+    explicit CSVGPaintScope(bool windowPaint = false);
     ~CSVGPaintScope();
     CSVGPaintScope(const CSVGPaintScope&) = delete;
     CSVGPaintScope& operator=(const CSVGPaintScope&) = delete;

@@ -115,6 +115,14 @@ void CTextEditBoxBase::WriteValue()
         m_value->SetValue(GetText());
 }
 
+void CTextEditBoxBase::CommitTyped()
+{
+    if (!m_modified || !m_window)
+        return;
+    m_modified = false;
+    WriteValue();
+}
+
 bool CTextEditBoxBase::CreateUnder(IWidget* parent)
 {
     Win32::InitializeCommonControls(false);

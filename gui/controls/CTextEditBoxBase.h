@@ -42,6 +42,9 @@ public:
     EditValue* GetTextValue() const { return m_value; }
     // Told when the user presses Return.
     Velk::Core::IEventProvider* GetReturnEvent() { return &m_returnEvent; }
+    // Writes what was typed and not written yet, as Return would (for a box
+    // that goes with the window it was opened over).
+    void CommitTyped();
 
     bool CreateUnder(IWidget* parent) override;
     void HandleNativeEvent(INativeEvent& event) override;

@@ -593,7 +593,7 @@ void CWidget::Paint()
 {
     // The SVG pictures of one paint share one draw budget; what it left out
     // comes in a later paint, after what waits meanwhile.
-    Velk::Graphics::CSVGPaintScope pictures;
+    Velk::Graphics::CSVGPaintScope pictures(true);
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     GetUpdateRgn(m_window, region, FALSE);
     PAINTSTRUCT paint;

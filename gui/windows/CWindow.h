@@ -115,6 +115,8 @@ public:
 protected:
     // Sets the window's client size to the content widget's size.
     void FitToContent();
+    // The window goes by its own close box or Escape (asked in its WM_DESTROY).
+    bool IsClosingByUser() const { return m_closedByUser; }
     void StopListening();
 
     HWND m_window = nullptr;

@@ -410,6 +410,12 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
         xcb_configure_window(m_conn, xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         for (const xcb_window_t owned : raised)
             xcb_configure_window(m_conn, owned, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        // A dialog that blocks its owner takes the keyboard: with the focus
+        // following the pointer, a key would go to a window beside it that
+        // was clicked (a plug-in's editor, maybe another client's). When it
+        // goes, the focus follows the pointer again.
+        if (blocking)
+            xcb_set_input_focus(m_conn, XCB_INPUT_FOCUS_POINTER_ROOT, xid, XCB_CURRENT_TIME);
     }
 }
 

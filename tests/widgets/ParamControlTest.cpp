@@ -70,6 +70,31 @@ TEST(ParamControlTest, ConnectingFollowsOnlyTheNewParameter)
     EXPECT_EQ(viewer.GetParam(), nullptr);
 }
 
+TEST(ParamControlTest, AControlTellsEachChangeOfItsParameterOnly)
+{
+    // What was opened over a control's parameter follows it through this
+    // event, to another parameter or to none.
+    auto first = MakeParam(kParamTypeContinuous, 0, 1, 0, 0.5);
+    auto second = MakeParam(kParamTypeContinuous, 0, 1, 0, 0.5);
+    CParamControl control(first.get());
+    CEventRecorder events;
+    events.Watch(control.GetParamConnectionEvent(), "param");
+    events.Watch(control.GetParamInfoChangedEvent(), "info");
+    control.Connect(first.get());
+    EXPECT_EQ(events.Take(), Events{"info"}) << "the same parameter is no change of it";
+    control.Connect(second.get());
+    EXPECT_EQ(events.Take(), (Events{"info", "param"}));
+    EXPECT_EQ(control.GetWritableParam(), second.get());
+    control.Disconnect();
+    EXPECT_EQ(events.Take(), Events{"param"}) << "no description raises no connection";
+    EXPECT_EQ(control.GetWritableParam(), nullptr);
+    control.Disconnect();
+    control.Connect(nullptr);
+    EXPECT_TRUE(events.Take().empty());
+    control.Connect(first.get());
+    EXPECT_EQ(events.Take(), (Events{"info", "param"}));
+}
+
 TEST(ParamControlTest, CapturesBracketGesturesOnce)
 {
     auto param = MakeParam(kParamTypeContinuous, 0, 1, 0.5, 0.5);

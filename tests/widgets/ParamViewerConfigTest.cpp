@@ -298,6 +298,17 @@ TEST(ParamViewerConfigTest, EverySettingRaisesItsEventsOnlyOnChange)
     info.SetMax(4);
     config.SetParamInfo(nullptr);
     EXPECT_TRUE(events.Take().empty()) << "no longer following; null raises nothing";
+
+    // Set to no description while following one: nothing is raised and the
+    // range of the last stays.
+    config.SetParamInfo(&info);
+    events.Take();
+    const double top = config.PositionToValue(0.75);
+    config.SetParamInfo(nullptr);
+    EXPECT_TRUE(events.Take().empty()) << "no description raises no connection";
+    EXPECT_DOUBLE_EQ(config.PositionToValue(0.75), top) << "the range cache is kept";
+    info.SetMax(8);
+    EXPECT_TRUE(events.Take().empty()) << "the old description is no longer followed";
 }
 
 TEST(ParamViewerConfigTest, WithoutDescriptionTheLastRangeStays)

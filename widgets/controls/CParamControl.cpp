@@ -139,14 +139,20 @@ void CParamControl::SetFineRatio(int ratio)
 
 void CParamControl::Connect(ICaptureParamObject* param)
 {
+    const bool changed = param != m_writableParam;
     m_writableParam = param;
     SetParam(param);
+    if (changed)
+        m_connection.Notify();
 }
 
 void CParamControl::Disconnect()
 {
+    const bool changed = m_writableParam != nullptr;
     m_writableParam = nullptr;
     SetParam(nullptr);
+    if (changed)
+        m_connection.Notify();
 }
 
 } // namespace Velk::DataModel::Controls

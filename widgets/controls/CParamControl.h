@@ -90,6 +90,7 @@ public:
     int GetFineRatio() const override { return m_fineRatio; }
     Velk::DataModel::Objects::ICaptureParamObject* GetWritableParam() const override { return m_writableParam; }
     double GetPageStepRatio() const override { return kPageStepRatio; }
+    Velk::Core::IEventProvider& GetParamConnectionEvent() const override { return m_connection; }
 
     // ICapture
     void BeginCapture() override { m_capture.Begin(m_writableParam); }
@@ -111,6 +112,7 @@ private:
     Velk::DataModel::Objects::ICaptureParamObject* m_writableParam;
     int m_fineRatio = 10;
     bool m_fineMode = false;
+    mutable Velk::Core::CEventProvider m_connection;
 };
 
 } // namespace Velk::DataModel::Controls

@@ -41,14 +41,9 @@ void CParamViewerConfig::SetParamInfo(const IConstParamInfo* info)
 {
     if (m_info && m_info->GetEventProvider())
         m_info->GetEventProvider()->RemoveListener(&m_updateCommand);
-    const bool had = m_info != nullptr;
     m_info = info;
-    if (!m_info) {
-        // Told too: what was opened over the old parameter lets go of it.
-        if (had)
-            m_infoConnected.Notify();
+    if (!m_info)
         return;
-    }
     if (m_info->GetEventProvider())
         m_info->GetEventProvider()->AddListener(&m_updateCommand);
     UpdateFromParamInfo();

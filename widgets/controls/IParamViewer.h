@@ -38,6 +38,10 @@ public:
     virtual void SetFineRatio(int ratio) = 0;
     virtual int GetFineRatio() const = 0;
     virtual Velk::DataModel::Objects::ICaptureParamObject* GetWritableParam() const = 0;
+    // Raised after the control is connected to another parameter or to none
+    // (GetWritableParam tells which), so that what was opened over the old
+    // one lets go of it.
+    virtual Velk::Core::IEventProvider& GetParamConnectionEvent() const = 0;
     // The factor by which page keys multiply the normal key step.
     virtual double GetPageStepRatio() const = 0;
     ~IParamControl() override = default;

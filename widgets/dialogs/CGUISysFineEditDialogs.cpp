@@ -112,6 +112,11 @@ void CGUISysFineEditDialogBase::OnDestroy(const Velk::GUI::IEvent& event)
     m_closing = true;
     *m_self = nullptr;
     Listen(false);
+    // Closed itself (Escape, its close box), what was typed is dropped; gone
+    // any other way (the window it was opened over closing or destroyed,
+    // whatever a window manager does first), it is kept, as Return would.
+    if (!IsClosingByUser())
+        m_editBox.CommitTyped();
     Finish();
     CWidgetEventsTarget::OnDestroy(event);
 }
@@ -160,7 +165,7 @@ CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(Velk::DataModel::Controls
       m_control(control)
 {
     if (m_control)
-        m_control->GetParamInfoChangedEvent().AddListener(&m_reconnect);
+        m_control->GetParamConnectionEvent().AddListener(&m_reconnect);
     SetEditWidth(m_box, kEditWidth);
 }
 
@@ -168,7 +173,7 @@ CGUISysParamFineEditDialog::~CGUISysParamFineEditDialog()
 {
     DestroySystemObject();
     if (m_control)
-        m_control->GetParamInfoChangedEvent().RemoveListener(&m_reconnect);
+        m_control->GetParamConnectionEvent().RemoveListener(&m_reconnect);
 }
 
 void CGUISysParamFineEditDialog::Prepare()

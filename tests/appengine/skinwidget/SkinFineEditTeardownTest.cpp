@@ -1,7 +1,9 @@
 // A skin taken down (unloaded, reloaded, its widget or window closed) while
 // a widget has something open over one of its parameters or strings (a
 // fine-edit box, a native edit typed in, a drag): that ends before those
-// objects go (ASan checks it) and does not outlive the skin.
+// objects go (ASan checks it) and does not outlive the skin. A box typed in
+// keeps its value when the window goes, whichever way, as Return would.
+#include "appengine/factory/ModelLookups.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
 #include "gui/windows/Win32Windows.h"
 #include "platform/win32/StandInTest.h"
@@ -111,6 +113,65 @@ TEST_F(SkinFineEditTeardownTest, WhatAWidgetOpenedOverTheModelEndsBeforeTheSkins
             }
             EXPECT_EQ(widget && widget->IsSkinActive(), way.loadedAfter);
         }
+    }
+}
+
+TEST_F(SkinFineEditTeardownTest, ABoxTypedInKeepsItsValueWhenTheWindowGoesAsReturnWould)
+{
+    // Closed by a window manager, the window was asked to close (and went
+    // with the box's text dropped); without one it was destroyed (and the
+    // text kept). Every way but the box's own Escape or close box keeps it.
+    const std::string knob = Write("knob.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50\" height=\"100\">"
+                                               "<rect width=\"50\" height=\"100\" fill=\"red\"/></svg>");
+    const std::string path =
+        Write("skin.xml", "<SKIN><PARAM id=\"p\" min=\"-10\" max=\"10\" default=\"0\"/>"
+                          "<ROW><IMAGE_PARAM_KNOB param_id=\"p\" image=\"knob.svg\" images_count=\"2\"/></ROW></SKIN>");
+    const struct
+    {
+        const char* what;
+        std::function<void(HWND box)> end;
+        double kept;
+    } ways[] = {
+        {"Return", [](HWND) { StandIn::PressKey(VK_RETURN); }, -5.0},
+        {"the window's close box (a window manager's close)",
+         [&](HWND) { PostMessageW(frame.GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0); }, -5.0},
+        {"the window destroyed", [&](HWND) { frame.DestroySystemObject(); }, -5.0},
+        {"Escape", [](HWND) { StandIn::PressKey(VK_ESCAPE); }, 0.0},
+        {"the box's own close box", [](HWND box) { PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); }, 0.0},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        if (!frame.IsCreated()) {
+            ASSERT_TRUE(frame.Create(nullptr));
+        }
+        widget = std::make_unique<Velk::AppEngine::CGUISkinWidget>();
+        ASSERT_TRUE(widget->Create(frame.GetHandle()));
+        ASSERT_TRUE(widget->LoadSkin(path.c_str(), 1.0)) << Messages();
+        Velk::Core::C2DSize size;
+        widget->GetSize(size);
+        Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
+        StandIn::PumpMessages();
+        // Looked up each time: the window's end may take the skin's model.
+        const auto value = [&] {
+            auto* param = Velk::AppEngine::FindTypedObject<Velk::DataModel::ModelFaces::IConstParam>(
+                widget->GetSkinData().GetModel().GetObjectsDictionary(), "p", false);
+            EXPECT_TRUE(param);
+            return param ? param->GetValue() : -100.0;
+        };
+        StandIn::DoubleClick(widget->GetHandle(), 25, 25);
+        StandIn::PumpMessages();
+        HWND box = GetFocus();
+        ASSERT_NE(box, nullptr);
+        const HWND root = GetAncestor(box, GA_ROOT);
+        ASSERT_NE(root, frame.GetHandle()) << "the box is a window of its own";
+        StandIn::TypeText(u"-5");
+        StandIn::PumpMessages();
+        EXPECT_EQ(value(), 0.0) << "nothing is written while typing";
+        way.end(root);
+        StandIn::PumpMessages();
+        EXPECT_FALSE(IsWindow(root));
+        EXPECT_EQ(value(), way.kept);
+        widget.reset();
     }
 }
 

@@ -330,7 +330,7 @@ TEST_F(SkinPictureCostTest, TheDearSvgsOfOnePaintShareOneDrawBudgetAndTheRestCom
     // The click goes first.
     EXPECT_TRUE(IsClickAnswered(10, 10));
     EXPECT_FALSE(finished());
-    for (int i = 0; i < 8 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+    for (int i = 0; i < 400 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
         StandIn::AdvanceTime(100);
         StandIn::PumpMessages();
     }
@@ -363,7 +363,7 @@ TEST_F(SkinPictureCostTest, AStretchedOrRepeatedDearSvgIsFinishedInTheImagesCopy
         ASSERT_EQ(size, Velk::Core::C2DSize(2400, 2000));
         Velk::GUI::Win32::SetSize(frame.GetHandle(), size);
         StandIn::PumpMessages();
-        for (int i = 0; i < 8 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+        for (int i = 0; i < 400 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
             StandIn::AdvanceTime(100);
             StandIn::PumpMessages();
         }
@@ -425,7 +425,8 @@ TEST_F(SkinPictureCostTest, DistinctDearSvgsAsImagesAndKnobFilmStripsDrawNothing
     StandIn::PumpMessages();
     StandIn::GetWindowPixel(frame.GetHandle(), 0, 0);
     EXPECT_TRUE(IsClickAnswered(500, 500));
-    for (int i = 0; i < 16 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+    // A window's paint draws a slice of its pictures: as many paints as that takes.
+    for (int i = 0; i < 400 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
         StandIn::AdvanceTime(100);
         StandIn::PumpMessages();
     }
@@ -544,4 +545,120 @@ TEST_F(SkinPictureCostTest, DistinctDearKnobFilmStripsShareOneDrawingBudgetPerWi
     EXPECT_EQ(spent(), all);
     EXPECT_EQ(StandIn::CountTimers(widget->GetHandle()), 0);
     EXPECT_TRUE(widget->UnloadSkin());
+}
+
+TEST_F(SkinPictureCostTest, ClicksAndClosesAreAnsweredBetweenSlicesOfFortyDearKnobs)
+{
+    // Forty distinct knob film strips, each dearer than a paint's slice and
+    // together past the window's budget. A paint's drawing is what an input
+    // that arrived as the paint began waits for on the window's clock; each
+    // paint draws a slice at most and the input then goes first. Once, a
+    // paint drew a second of pictures and a click waited 1.2-2.3 s, a
+    // close up to 10 s; the top picture showed partly drawn, and each of
+    // the forty pictures was named in the log.
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><radialGradient "
+                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                      "</radialGradient>";
+    for (int i = 0; i < 8000; ++i)
+        svg += "<rect width=\"100\" height=\"100\" fill=\"url(#r)\" fill-opacity=\"0.5\"/>";
+    svg += "</svg>";
+    std::unique_ptr<Velk::Graphics::IConstSVGImage> parsed(Velk::Graphics::ParseSVGText(svg.c_str(), 0));
+    const auto* nano = dynamic_cast<const Velk::Graphics::CNanoSVGImage*>(parsed.get());
+    ASSERT_TRUE(nano);
+    const double second = Velk::Graphics::SVG::kMaxDrawCost;
+    const double cost = Velk::Graphics::SVG::MeasureDrawCost(*nano->GetParsedImage(), 1.0);
+    ASSERT_GT(cost, 2.0 * Velk::Graphics::kSVGPaintSliceCost) << "each picture takes several paints";
+    ASSERT_LT(cost, second);
+    constexpr size_t kKnobs = 40;
+    const double window = Velk::AppEngine::ContentBudgets::kMaxWindowPictureDrawSeconds;
+    ASSERT_GT(kKnobs * cost / second, window);
+    std::string skin = "<SKIN><PARAM id=\"p\" min=\"0\" max=\"1\" default=\"0\"/><ROW>";
+    for (size_t i = 0; i < kKnobs; ++i) {
+        Write("knob-" + std::to_string(i) + ".svg", svg);
+        skin += "<IMAGE_PARAM_KNOB param_id=\"p\" image=\"knob-" + std::to_string(i) + ".svg\" images_count=\"2\"/>";
+    }
+    LoadAndShow(Write("skin.xml", skin + "</ROW></SKIN>"));
+    // The pictures cut by the budget are told in one line for the window.
+    int named = 0;
+    for (const auto& [type, text] : widget->GetLastLoadMessages())
+        named += text.find("drawing it whole would take too long") != std::string::npos;
+    EXPECT_LE(named, 1) << Messages();
+    const auto spent = [&] {
+        const auto& account = *widget->GetPixelAccount();
+        return account.GetDrawLimit() - account.GetDrawSecondsLeft();
+    };
+    // The first picture is shown plainly until it is whole, never in part:
+    // its middle is neither red nor left as the skin's background.
+    const auto firstPixel = [&] { return StandIn::GetWindowPixel(frame.GetHandle(), 50, 25); };
+    const auto isPlain = [](uint32_t pixel) {
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        return std::abs(r - g) < 8 && std::abs(g - b) < 8;
+    };
+    EXPECT_TRUE(isPlain(firstPixel())) << std::hex << firstPixel();
+    double longest = 0.0;
+    int paints = 0, clicks = 0;
+    bool wholeSeen = false;
+    for (; paints < 2000 && StandIn::CountTimers(widget->GetHandle()) > 0; ++paints) {
+        // The paint asked for runs; an input that came as it began waits
+        // for its drawing.
+        const double before = spent();
+        StandIn::AdvanceTime(30);
+        StandIn::PumpMessages();
+        longest = std::max(longest, spent() - before);
+        const uint32_t pixel = firstPixel();
+        if ((pixel >> 16) > 0x80u && !isPlain(pixel))
+            wholeSeen = true;
+        else
+            EXPECT_FALSE(wholeSeen) << "whole, then plain again at paint " << paints;
+        if (paints % 5 == 2 && StandIn::CountTimers(widget->GetHandle()) > 0) {
+            // On knobs in turn: two clicks on one would open its fine edit.
+            const double atClick = spent();
+            EXPECT_TRUE(IsClickAnswered(int(100 * (clicks++ % kKnobs)) + 50, 25));
+            EXPECT_LE(spent() - atClick, 0.3) << "what the click's own paint drew";
+            StandIn::AdvanceTime(600);
+        }
+    }
+    EXPECT_EQ(StandIn::CountTimers(widget->GetHandle()), 0);
+    EXPECT_GT(clicks, 3);
+    EXPECT_TRUE(wholeSeen);
+    // A click waits a slice at most (a tenth of a second), a second never.
+    EXPECT_LE(longest, 0.3);
+    EXPECT_GT(paints, int(window / 0.3));
+    EXPECT_LE(spent(), window);
+}
+
+TEST_F(SkinPictureCostTest, AWindowOfDearKnobsClosesBetweenPaints)
+{
+    // The close box of a window whose pictures are being made, as the
+    // presenter posts it: the window goes before the next slice is drawn.
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">";
+    for (int i = 0; i < 8000; ++i)
+        svg += "<rect width=\"100\" height=\"100\" fill=\"#3060C0\" fill-opacity=\"0.5\"/>";
+    svg += "</svg>";
+    std::string skin = "<SKIN><PARAM id=\"p\" min=\"0\" max=\"1\" default=\"0\"/><ROW>";
+    for (size_t i = 0; i < 40; ++i) {
+        Write("knob-" + std::to_string(i) + ".svg", svg);
+        skin += "<IMAGE_PARAM_KNOB param_id=\"p\" image=\"knob-" + std::to_string(i) + ".svg\" images_count=\"2\"/>";
+    }
+    LoadAndShow(Write("skin.xml", skin + "</ROW></SKIN>"));
+    const Velk::System::CContentPixelAccount* account = widget->GetPixelAccount();
+    ASSERT_TRUE(account);
+    const auto spent = [&] { return account->GetDrawLimit() - account->GetDrawSecondsLeft(); };
+    for (int paint = 0; paint < 3; ++paint) {
+        StandIn::AdvanceTime(30);
+        StandIn::PumpMessages();
+    }
+    ASSERT_GT(StandIn::CountTimers(widget->GetHandle()), 0) << "pictures still being made";
+    // The close comes as a paint begins: it waits for that paint's slice,
+    // and the window goes before the next.
+    const double before = spent();
+    StandIn::AdvanceTime(30);
+    StandIn::PumpMessages();
+    PostMessageW(frame.GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    StandIn::AdvanceTime(30);
+    StandIn::PumpMessages();
+    EXPECT_FALSE(IsWindow(frame.GetHandle()));
+    EXPECT_GT(spent(), before);
+    EXPECT_LE(spent() - before, 0.3) << "within a second, a slice in fact";
+    widget.reset();
 }

@@ -9,7 +9,8 @@
 // without one: what a window a modal dialog blocks is given is dropped, the
 // dialog keeping its keys; the close request is answered while keys repeat
 // into costly handlers; a window is mapped only once placed and painted.
-// Under openbox a modal dialog stays above a window beside it that is clicked.
+// Under openbox a modal dialog stays above a window beside it that is clicked;
+// without one, keys after such a click reach the dialog.
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/UserActivation.h"
 #include "platform/win32/WinDpi.h"
@@ -555,6 +556,76 @@ TEST_P(X11BareDesktopTest, AWindowIsMappedOnlyOncePlacedAndPainted)
     const std::vector<uint32_t> pixels = m_user->Pixels(x, client.right, client.bottom);
     ASSERT_FALSE(pixels.empty());
     EXPECT_EQ(pixels[pixels.size() / 2], 0xC83C3Cu) << "not its picture";
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
+// Without a window manager the focus follows the pointer: after a click on
+// a window beside a modal dialog (a plug-in's editor beside the slot's
+// dialog: its own content of another client's, or the editor itself), keys
+// went to the editor. They reach the dialog, and the editor's content none.
+TEST_P(X11BareDesktopTest, KeysAfterAClickOnAWindowBesideAModalDialogReachTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(GetParam(), false));
+    SSeen seen;
+    g_seen = &seen;
+    HWND owner = Make(u"Slot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {40, 40, 440, 340}, RGB(40, 60, 90));
+    ASSERT_TRUE(WaitReady(owner));
+    HWND editor = Make(u"Editor", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {460, 80, 860, 400},
+                       RGB(90, 40, 40), owner);
+    ASSERT_TRUE(WaitReady(editor));
+    const xcb_window_t editorX = X11::WindowOf(editor);
+    m_watcher = std::make_unique<VelkTest::CXUser>(m_xvfb.Display());
+    xcb_connection_t* plugin = m_watcher->Connection();
+    const xcb_window_t content = xcb_generate_id(plugin);
+    const uint32_t mask[] = {XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS};
+    xcb_create_window(plugin, XCB_COPY_FROM_PARENT, content, editorX, int16_t(S(200)), 0, uint16_t(S(200)),
+                      uint16_t(S(320)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      mask);
+    xcb_map_window(plugin, content);
+    m_watcher->Sync();
+
+    HWND dialog = Make(u"Audio I/O", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {80, 100, 280, 240},
+                       RGB(200, 200, 200), owner);
+    EnableWindow(owner, FALSE);
+    SetForegroundWindow(dialog);
+    ASSERT_TRUE(WaitReady(dialog));
+    PumpFor(100);
+    int pressed = 0, keyed = 0;
+    const auto pluginSaw = [&] {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(plugin)) {
+            pressed += (e->response_type & 0x7F) == XCB_BUTTON_PRESS;
+            keyed += (e->response_type & 0x7F) == XCB_KEY_PRESS;
+            std::free(e);
+        }
+        return pressed;
+    };
+    struct SCase
+    {
+        const char* what;
+        xcb_window_t window;
+        std::function<bool()> reached;
+    };
+    const SCase cases[] = {
+        {"the plug-in's content", content, [&] { return pluginSaw() > 0; }},
+        {"the editor itself", editorX, [&] { return seen.presses > 0; }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_user->Click(c.window, S(100), S(200));
+        ASSERT_TRUE(PumpLive(c.reached)) << "the click never reached it";
+        const int keysBefore = seen.keys;
+        // The pointer stays over what was clicked.
+        m_user->Key(0xFF1B, true);
+        m_user->Key(0xFF1B, false);
+        m_user->Sync();
+        EXPECT_TRUE(PumpLive([&] { return seen.keys > keysBefore; }, 10)) << "Escape never reached the dialog";
+        PumpFor(100);
+        pluginSaw();
+        EXPECT_EQ(keyed, 0) << "the editor's content took the key";
+        EXPECT_EQ(GetActiveWindow(), dialog);
+        EXPECT_EQ(GetFocus(), dialog);
+    }
+    EnableWindow(owner, TRUE);
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
