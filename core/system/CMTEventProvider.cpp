@@ -1,69 +1,166 @@
 #include "core/system/CMTEventProvider.h"
 
+#include "core/events/NotificationScope.h"
+
+#include <algorithm>
+
 namespace Velk::System {
 
 using Velk::Core::CScopedLock;
+using Velk::Core::ICommand;
+using Velk::Core::INotify;
 
 CMTEventProvider::CMTEventProvider() = default;
 
 CMTEventProvider::~CMTEventProvider()
 {
     // Waits for a notification in progress on another thread.
-    CScopedLock lock(m_lock);
+    std::unique_lock<std::mutex> state(m_state);
+    WaitForOtherNotifiers(state);
 }
 
-void CMTEventProvider::AddListener(Velk::Core::ICommand* command)
+void CMTEventProvider::WaitForOtherNotifiers(std::unique_lock<std::mutex>& state)
 {
-    CScopedLock lock(m_lock);
-    CEventProvider::AddListener(command);
+    const std::thread::id self = std::this_thread::get_id();
+    m_changed.wait(state, [this, self] {
+        return std::all_of(m_notifying.begin(), m_notifying.end(), [self](std::thread::id t) { return t == self; });
+    });
 }
 
-void CMTEventProvider::AddListener(Velk::Core::INotify* listener)
+void CMTEventProvider::Add(INotify* listener, ICommand* command)
 {
+    if (!listener && !command)
+        return;
     CScopedLock lock(m_lock);
-    CEventProvider::AddListener(listener);
+    const std::lock_guard<std::mutex> state(m_state);
+    m_entries.push_back(std::make_shared<SEntry>(SEntry {listener, command}));
 }
 
-void CMTEventProvider::RemoveListener(Velk::Core::ICommand* command)
+bool CMTEventProvider::Remove(INotify* listener, ICommand* command)
 {
-    CScopedLock lock(m_lock);
-    CEventProvider::RemoveListener(command);
+    std::unique_lock<std::mutex> state(m_state);
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const EntryPtr& e) {
+        return e->listener == listener && e->command == command;
+    });
+    if (it == m_entries.end())
+        return false;
+    const EntryPtr entry = *it;
+    entry->removed = true;
+    m_entries.erase(it);
+    // A listener removing itself from its own call does not wait for itself.
+    const std::thread::id self = std::this_thread::get_id();
+    m_changed.wait(state, [&entry, self] {
+        return std::all_of(entry->callers.begin(), entry->callers.end(), [self](std::thread::id t) { return t == self; });
+    });
+    return true;
 }
 
-void CMTEventProvider::RemoveListener(Velk::Core::INotify*& listener, bool deleteListener)
+void CMTEventProvider::AddListener(ICommand* command)
 {
-    CScopedLock lock(m_lock);
-    CEventProvider::RemoveListener(listener, deleteListener);
+    Add(nullptr, command);
 }
 
-void CMTEventProvider::RemoveListener(Velk::Core::ICommand*& command, bool deleteListener)
+void CMTEventProvider::AddListener(INotify* listener)
 {
-    CScopedLock lock(m_lock);
-    CEventProvider::RemoveListener(command, deleteListener);
+    Add(listener, nullptr);
+}
+
+void CMTEventProvider::RemoveListener(ICommand* command)
+{
+    if (command)
+        Remove(nullptr, command);
+}
+
+void CMTEventProvider::RemoveListener(INotify*& listener, bool deleteListener)
+{
+    if (!listener)
+        return;
+    Remove(listener, nullptr);
+    if (deleteListener)
+        Velk::Core::ClearAndDelete(listener);
+}
+
+void CMTEventProvider::RemoveListener(ICommand*& command, bool deleteListener)
+{
+    if (!command)
+        return;
+    Remove(nullptr, command);
+    if (deleteListener)
+        Velk::Core::ClearAndDelete(command);
 }
 
 void CMTEventProvider::EnableNotifications(bool enabled)
 {
-    CScopedLock lock(m_lock);
-    CEventProvider::EnableNotifications(enabled);
+    std::unique_lock<std::mutex> state(m_state);
+    m_enabled = enabled;
+    // Once off, nothing started elsewhere before is still telling.
+    if (!enabled)
+        WaitForOtherNotifiers(state);
 }
 
 bool CMTEventProvider::AreNotificationsEnabled() const
 {
-    CScopedLock lock(m_lock);
-    return CEventProvider::AreNotificationsEnabled();
-}
-
-void CMTEventProvider::Notify()
-{
-    CScopedLock lock(m_lock);
-    CEventProvider::Notify();
+    const std::lock_guard<std::mutex> state(m_state);
+    return m_enabled;
 }
 
 int CMTEventProvider::GetListenerCount() const
 {
-    CScopedLock lock(m_lock);
-    return CEventProvider::GetListenerCount();
+    const std::lock_guard<std::mutex> state(m_state);
+    return int(m_entries.size());
+}
+
+void CMTEventProvider::Notify()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::vector<EntryPtr> entries;
+    {
+        const std::lock_guard<std::mutex> state(m_state);
+        if (!m_enabled || m_entries.empty())
+            return;
+        entries = m_entries;
+        m_notifying.push_back(self);
+    }
+    // Leaves the books straight also when a listener throws (the walk ends).
+    struct SLeave
+    {
+        CMTEventProvider& provider;
+        std::thread::id self;
+        SEntry* calling = nullptr;
+        ~SLeave()
+        {
+            const std::lock_guard<std::mutex> state(provider.m_state);
+            if (calling)
+                calling->callers.erase(std::find(calling->callers.begin(), calling->callers.end(), self));
+            auto& notifying = provider.m_notifying;
+            notifying.erase(std::find(notifying.begin(), notifying.end(), self));
+            provider.m_changed.notify_all();
+        }
+    } leave {*this, self};
+
+    const Velk::Core::CNotificationScope telling;
+    for (const EntryPtr& entry : entries) {
+        {
+            const std::lock_guard<std::mutex> state(m_state);
+            // A nested notification skips a listener whose call is in
+            // progress on this thread.
+            auto& callers = entry->callers;
+            if (entry->removed || !m_enabled || std::find(callers.begin(), callers.end(), self) != callers.end())
+                continue;
+            callers.push_back(self);
+            leave.calling = entry.get();
+        }
+        if (entry->listener)
+            entry->listener->Notify();
+        else
+            entry->command->Execute();
+        {
+            const std::lock_guard<std::mutex> state(m_state);
+            entry->callers.erase(std::find(entry->callers.begin(), entry->callers.end(), self));
+            leave.calling = nullptr;
+            m_changed.notify_all();
+        }
+    }
 }
 
 } // namespace Velk::System

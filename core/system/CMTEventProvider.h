@@ -3,11 +3,24 @@
 #include "core/events/CEventProvider.h"
 #include "core/system/CCriticalSection.h"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace Velk::System {
 
-// An event provider that several threads may use: every operation runs under
-// its own lock (listeners are called with it held); a throwing listener
-// still releases it.
+// An event provider that several threads may use. Listeners are called with no
+// lock of the provider's held, so a listener may wait for another thread that
+// is itself about to notify (a host's callback taking the host's own lock).
+// What the single-threaded provider promises still holds: registration order,
+// a nested notification skips a listener whose call is in progress on that
+// thread. Two threads notifying at once may call one listener at once: waiting
+// for the other's call would be a lock held inside the listener. Removing a
+// listener, turning notifications off and destruction wait for calls under way
+// on other threads, so a listener removed is never called again once the
+// removal returns; a thrower leaves nothing held or busy.
 class CMTEventProvider : public Velk::Core::CEventProvider
 {
 public:
@@ -24,10 +37,34 @@ public:
     void Notify() override;
     int GetListenerCount() const override;
 
+    // Held only for a moment by the provider's own operations, never while a
+    // listener runs.
     Velk::Core::ILock& GetLock() { return m_lock; }
 
 private:
+    struct SEntry
+    {
+        Velk::Core::INotify* listener;
+        Velk::Core::ICommand* command;
+        bool removed = false;
+        // The threads calling it, one element per call.
+        std::vector<std::thread::id> callers;
+    };
+    using EntryPtr = std::shared_ptr<SEntry>;
+
+    void Add(Velk::Core::INotify* listener, Velk::Core::ICommand* command);
+    // Takes the entry out and waits until no other thread is calling it.
+    bool Remove(Velk::Core::INotify* listener, Velk::Core::ICommand* command);
+    // Waits until no other thread is inside a notification.
+    void WaitForOtherNotifiers(std::unique_lock<std::mutex>& state);
+
     mutable CCriticalSection m_lock;
+    mutable std::mutex m_state;
+    std::condition_variable m_changed;
+    std::vector<EntryPtr> m_entries;
+    // One element per notification in progress, by its thread.
+    std::vector<std::thread::id> m_notifying;
+    bool m_enabled = true;
 };
 
 } // namespace Velk::System

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -116,4 +117,64 @@ TEST(LockMTEventProvider, DeletingRemovalNullsThePointer)
     EXPECT_EQ(command, nullptr);
     EXPECT_EQ(deletions.load(), 1);
     EXPECT_EQ(provider.GetListenerCount(), 0);
+}
+
+// A host's shape: its callback takes the host's lock, and a host thread
+// holding that lock notifies too. Neither may wait for the other inside us.
+TEST(LockMTEventProvider, AListenerWaitingForAThreadThatNotifiesHoldsNothingOfTheProviders)
+{
+    CMTEventProvider provider;
+    std::recursive_mutex hostLock;
+    std::atomic<bool> inCallback{false};
+    std::atomic<int> calls{0};
+    CFunctionCommand callback([&] {
+        inCallback = true;
+        const std::lock_guard<std::recursive_mutex> host(hostLock);
+        ++calls;
+    });
+    provider.AddListener(&callback);
+
+    std::unique_lock<std::recursive_mutex> held(hostLock);
+    std::thread notifier([&] { provider.Notify(); });
+    while (!inCallback)
+        std::this_thread::yield();
+    // The other thread is in the callback, waiting for the host's lock.
+    std::atomic<bool> done{false};
+    std::thread hostThread([&] {
+        const std::lock_guard<std::recursive_mutex> host(hostLock);
+        provider.Notify();
+        done = true;
+    });
+    held.unlock();
+    hostThread.join();
+    notifier.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(calls.load(), 2);
+}
+
+// A listener removed while another thread is calling it is never called again
+// once the removal returns, and the removal waits for that call.
+TEST(LockMTEventProvider, RemovalWaitsForACallUnderWayOnAnotherThread)
+{
+    CMTEventProvider provider;
+    std::atomic<bool> entered{false}, release{false}, finished{false};
+    CFunctionCommand slow([&] {
+        entered = true;
+        while (!release)
+            std::this_thread::yield();
+        finished = true;
+    });
+    provider.AddListener(&slow);
+    std::thread notifier([&] { provider.Notify(); });
+    while (!entered)
+        std::this_thread::yield();
+    std::thread remover([&] {
+        provider.RemoveListener(static_cast<Velk::Core::ICommand*>(&slow));
+        EXPECT_TRUE(finished.load());
+    });
+    release = true;
+    remover.join();
+    notifier.join();
+    provider.Notify();
+    EXPECT_EQ(slow.runs.load(), 1);
 }
