@@ -16,7 +16,7 @@ PACKAGES=(
   fonts-dejavu-core
   libsndfile1-dev libsmf-dev sox locales-all
   fst-dev juce-modules-source-data
-  libcli11-dev libmuparser-dev librsvg2-bin clang
+  libcli11-dev libmuparser-dev librsvg2-bin clang lv2file
   dpf-plugins-vst zam-plugins
   libxbyak-dev
   libx11-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxkbcommon-x11-dev libxcb-xkb-dev libxcb-xtest0-dev xvfb xauth openbox
