@@ -3,6 +3,7 @@
 #include "core/events/NotificationScope.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace Velk::System {
 
@@ -10,7 +11,10 @@ using Velk::Core::CScopedLock;
 using Velk::Core::ICommand;
 using Velk::Core::INotify;
 
-CMTEventProvider::CMTEventProvider() = default;
+CMTEventProvider::CMTEventProvider()
+{
+    m_notifying.reserve(4);
+}
 
 CMTEventProvider::~CMTEventProvider()
 {
@@ -33,7 +37,9 @@ void CMTEventProvider::Add(INotify* listener, ICommand* command)
         return;
     CScopedLock lock(m_lock);
     const std::lock_guard<std::mutex> state(m_state);
-    m_entries.push_back(std::make_shared<SEntry>(SEntry {listener, command}));
+    auto entry = std::make_shared<SEntry>(SEntry {listener, command});
+    entry->callers.reserve(2);
+    m_entries.push_back(std::move(entry));
 }
 
 bool CMTEventProvider::Remove(INotify* listener, ICommand* command)
@@ -113,12 +119,31 @@ int CMTEventProvider::GetListenerCount() const
 void CMTEventProvider::Notify()
 {
     const std::thread::id self = std::this_thread::get_id();
-    std::vector<EntryPtr> entries;
+    // Each thread's copies of the lists it walks, one per nesting depth, kept
+    // for reuse: a change told between audio blocks allocates nothing. A
+    // deque, so that a deeper walk leaves the outer walks' copies in place.
+    thread_local std::deque<std::vector<EntryPtr>> buffers;
+    thread_local size_t depth = 0;
+    struct SDepth
+    {
+        std::vector<EntryPtr>& entries;
+        ~SDepth()
+        {
+            entries.clear();
+            --depth;
+        }
+    };
+    if (buffers.size() <= depth) {
+        buffers.emplace_back();
+        buffers.back().reserve(16);
+    }
+    const SDepth level {buffers[depth++]};
+    std::vector<EntryPtr>& entries = level.entries;
     {
         const std::lock_guard<std::mutex> state(m_state);
         if (!m_enabled || m_entries.empty())
             return;
-        entries = m_entries;
+        entries.assign(m_entries.begin(), m_entries.end());
         m_notifying.push_back(self);
     }
     // Leaves the books straight also when a listener throws (the walk ends).

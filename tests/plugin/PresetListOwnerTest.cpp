@@ -279,7 +279,7 @@ TEST_F(PresetListOwner, AHeldListingStaysWholeAndARefreshThatFindsNoChangePublis
 TEST_F(PresetListOwner, PresetChangesAreToldAfterTheStateLockIsLetGo)
 {
     CPresetsManager& presets = core->GetPresetsManager();
-    std::recursive_mutex& state = *core->GetStateLock();
+    std::recursive_mutex& state = core->GetStateOwnerLock();
     std::vector<bool> free;
     CCall probe([&] { free.push_back(FreeForOthers(state)); });
     presets.GetPresetsChangedEvent().AddListener(&probe);

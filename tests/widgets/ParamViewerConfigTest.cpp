@@ -303,10 +303,10 @@ TEST(ParamViewerConfigTest, EverySettingRaisesItsEventsOnlyOnChange)
     // range of the last stays.
     config.SetParamInfo(&info);
     events.Take();
-    const double top = config.PositionToValue(0.75);
+    const double at = config.ValueToPosition(1.5, false);
     config.SetParamInfo(nullptr);
     EXPECT_TRUE(events.Take().empty()) << "no description raises no connection";
-    EXPECT_DOUBLE_EQ(config.PositionToValue(0.75), top) << "the range cache is kept";
+    EXPECT_DOUBLE_EQ(config.ValueToPosition(1.5, false), at) << "the range cache is kept";
     info.SetMax(8);
     EXPECT_TRUE(events.Take().empty()) << "the old description is no longer followed";
 }

@@ -112,6 +112,9 @@ public:
                  const Velk::Audio::MIDI::CMIDIEvent* events, int eventsCount);
     // Any thread: the bypass switches at the next block.
     void SetBypass(bool bypassed) { m_bypassRequest = bypassed; }
+    // The lock a restore reads its stream under and a save reads under; no
+    // call into a host is made while it is held.
+    std::recursive_mutex& GetStateOwnerLock() const { return m_stateOwner; }
     // Off the audio thread: publishes the filter's latency again (a filter
     // whose latency follows what it runs, such as a hosted plug-in).
     void RefreshLatency() { m_latency.SetValue(m_filter->GetLatency()); }

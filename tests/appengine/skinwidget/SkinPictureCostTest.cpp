@@ -210,13 +210,21 @@ TEST_F(SkinPictureCostTest, ADearSvgLargerThanAKeptRasterIsDrawnFromOneRasterCha
         ASSERT_TRUE(item);
         const auto& image = dynamic_cast<const Velk::Graphics::CNanoSVGImage&>(item->GetItem());
         const std::string picture = folder / ("dear-" + std::to_string(int(zoom * 100)) + ".png");
+        // A window's paint draws a slice of the raster: as many paints as that
+        // takes, then every paint comes from the raster.
+        InvalidateRect(frame.GetHandle(), nullptr, FALSE);
+        StandIn::PumpMessages();
+        for (int i = 0; i < 400 && StandIn::CountTimers(widget->GetHandle()) > 0; ++i) {
+            StandIn::AdvanceTime(100);
+            StandIn::PumpMessages();
+        }
         // The skin's cache keeps the picture from one load to the next.
         const size_t drawn = image.GetVectorDrawCount();
         for (int paint = 0; paint < 3; ++paint) {
             InvalidateRect(frame.GetHandle(), nullptr, FALSE);
             ASSERT_TRUE(StandIn::CaptureWindow(frame.GetHandle(), picture.c_str()));
         }
-        EXPECT_EQ(image.GetVectorDrawCount(), drawn + 1);
+        EXPECT_EQ(image.GetVectorDrawCount(), drawn);
         EXPECT_EQ(widget->GetPixelAccount()->GetUsed(), loaded + uint64_t(1200 * zoom) * uint64_t(1000 * zoom));
         // Red in the middle of the squares, blue at their edges.
         for (const auto& [x, y, red] : {std::tuple{600, 500, true}, std::tuple{150, 10, false}}) {
