@@ -37,41 +37,9 @@
 
 using namespace Velk::Audio::Plugin;
 namespace fs = std::filesystem;
+using VelkPluginTest::CWatchdog;
 
 namespace {
-
-// Ends the run with a message when the threads hang: a wait that never
-// returns would otherwise hold the whole suite.
-class CWatchdog
-{
-public:
-    CWatchdog(std::chrono::seconds limit, const char* what)
-        : m_thread([this, limit, what] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
-                  std::fprintf(stderr, "PresetListOwner: %s did not end within %d s: a hang\n", what,
-                               int(limit.count()));
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~CWatchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
-};
 
 class CCall : public Velk::Core::ICommand
 {

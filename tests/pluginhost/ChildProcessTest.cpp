@@ -2,6 +2,8 @@
 // child started, helpers that left its group included, and nothing else.
 #include "tools/velk-host/ChildProcess.h"
 
+#include "tests/support/ProcessState.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,20 +18,7 @@
 
 namespace {
 
-// A process's state letter from /proc, 0 when it is gone.
-char StateOf(pid_t pid)
-{
-    char buffer[1024];
-    const int stat = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t got = stat >= 0 ? ::read(stat, buffer, sizeof buffer - 1) : -1;
-    if (stat >= 0)
-        ::close(stat);
-    if (got <= 0)
-        return 0;
-    const std::string text(buffer, size_t(got));
-    const size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
-}
+using VelkTest::StateOf;
 
 // Whether `pid` has stopped running (gone, or a zombie) within 3 s.
 bool Ends(pid_t pid)

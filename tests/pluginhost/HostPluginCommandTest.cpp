@@ -4,6 +4,7 @@
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/support/BuildSpeed.h"
 #include "tests/support/HostProcess.h"
+#include "tests/support/ProcessState.h"
 #include "tools/velk-host/MidiFile.h"
 
 #include <algorithm>
@@ -1695,20 +1696,7 @@ TEST(HostPluginCommands, BundlePathsBanksAndRepeatedParameters)
 
 namespace {
 
-// A process's state letter from /proc ('T' stopped), 0 when it is gone.
-char StateOf(pid_t pid)
-{
-    char buffer[1024];
-    const int stat = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    const ssize_t got = stat >= 0 ? ::read(stat, buffer, sizeof buffer - 1) : -1;
-    if (stat >= 0)
-        ::close(stat);
-    if (got <= 0)
-        return 0;
-    const std::string text(buffer, size_t(got));
-    const size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
-}
+using VelkTest::StateOf;
 
 // Whether `pid`'s state comes to be (or stops being) 'T' within 2 s.
 bool BecomesStopped(pid_t pid, bool stopped)
