@@ -3,7 +3,8 @@
 #include "core/events/NotificationScope.h"
 
 #include <algorithm>
-#include <deque>
+#include <array>
+#include <span>
 
 namespace Velk::System {
 
@@ -119,33 +120,25 @@ int CMTEventProvider::GetListenerCount() const
 void CMTEventProvider::Notify()
 {
     const std::thread::id self = std::this_thread::get_id();
-    // Each thread's copies of the lists it walks, one per nesting depth, kept
-    // for reuse: a change told between audio blocks allocates nothing. A
-    // deque, so that a deeper walk leaves the outer walks' copies in place.
-    thread_local std::deque<std::vector<EntryPtr>> buffers;
-    thread_local size_t depth = 0;
-    struct SDepth
-    {
-        std::vector<EntryPtr>& entries;
-        ~SDepth()
-        {
-            entries.clear();
-            --depth;
-        }
-    };
-    if (buffers.size() <= depth) {
-        buffers.emplace_back();
-        buffers.back().reserve(16);
+    // The registrations are copied to walk them unlocked: on the stack for
+    // the usual few, so that a change told between audio blocks allocates
+    // nothing.
+    constexpr size_t kOnStack = 16;
+    std::array<EntryPtr, kOnStack> onStack;
+    std::vector<EntryPtr> onHeap;
+    std::unique_lock<std::mutex> state(m_state);
+    if (!m_enabled || m_entries.empty())
+        return;
+    const size_t count = m_entries.size();
+    EntryPtr* entries = onStack.data();
+    if (count <= kOnStack) {
+        std::copy(m_entries.begin(), m_entries.end(), onStack.begin());
+    } else {
+        onHeap.assign(m_entries.begin(), m_entries.end());
+        entries = onHeap.data();
     }
-    const SDepth level {buffers[depth++]};
-    std::vector<EntryPtr>& entries = level.entries;
-    {
-        const std::lock_guard<std::mutex> state(m_state);
-        if (!m_enabled || m_entries.empty())
-            return;
-        entries.assign(m_entries.begin(), m_entries.end());
-        m_notifying.push_back(self);
-    }
+    m_notifying.push_back(self);
+    state.unlock();
     // Leaves the books straight also when a listener throws (the walk ends).
     struct SLeave
     {
@@ -164,7 +157,7 @@ void CMTEventProvider::Notify()
     } leave {*this, self};
 
     const Velk::Core::CNotificationScope telling;
-    for (const EntryPtr& entry : entries) {
+    for (const EntryPtr& entry : std::span<EntryPtr>(entries, count)) {
         {
             const std::lock_guard<std::mutex> state(m_state);
             // A nested notification skips a listener whose call is in

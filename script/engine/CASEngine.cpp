@@ -52,14 +52,6 @@ constexpr asPWORD kMaxCallDepth = 2000;
 std::atomic<bool> g_defaultSystemAccess {false};
 std::atomic<bool> g_forceGenericCalls {false};
 
-// The engine library serves several threads (scripts have threads of their
-// own); it is prepared once for the process and released at exit.
-struct CMultithreadPreparation
-{
-    CMultithreadPreparation() { asPrepareMultithread(nullptr); }
-    ~CMultithreadPreparation() { asUnprepareMultithread(); }
-};
-
 // Drops every handle held by the engine's garbage-collected objects, so that
 // the collector frees them all in one pass when the engine goes. Left to
 // itself, it frees a chain of n objects one link a pass: n passes over n
@@ -105,7 +97,12 @@ void ReleaseHandlesOfCollectedObjects(asIScriptEngine* engine)
 
 void PrepareMultithread()
 {
-    static CMultithreadPreparation preparation;
+    // The engine library serves several threads (scripts have threads of
+    // their own); it is prepared once for the process and kept to its end: a
+    // thread still ending at exit cleans its data up through the library's
+    // thread manager, which a release at exit would free under it.
+    static const bool prepared = (asPrepareMultithread(nullptr), true);
+    (void)prepared;
     static const bool arrays = (CScriptArray::SetMemoryFunctions(&AllocateScriptArrayMemory, &FreeScriptArrayMemory), true);
     (void)arrays;
 }
