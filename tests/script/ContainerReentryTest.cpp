@@ -400,6 +400,9 @@ TEST(ContainerReentryScripts, CallbacksThatChangeTheirContainersEndCleanly)
         ASSERT_TRUE(engine.AddScriptCode("generated", code.c_str(), &log, 0));
         ASSERT_TRUE(engine.BuildScripts(&log)) << log.All() << code;
         EXPECT_TRUE(engine.ExecuteScript("Run();", &log)) << log.All() << code;
+        // A script thread the code started may still run: the engine is
+        // taken as the product takes it.
+        const Velk::AngelScriptEngine::CScriptExecutionLock::CHold hold(&engine.GetExecutionLock());
         engine.GetEngine()->GarbageCollect();
     }
 }

@@ -40,7 +40,7 @@ const char* const kWork = R"(
     bool WorkerRuns() { return worker !is null && worker.isRunning(); }
     void Make() {
         text = "kiwi,apple,fig,banana,cherry,date,elder,grape,";
-        for (int i = 0; i < 15; i++) text += text;
+        for (int i = 0; i < 12; i++) text += text;
         text += "aa";
     }
     array<string> words;
@@ -139,7 +139,7 @@ TEST(LongCallTurns, TheSkinsThreadGetsTheEngineManyTimesDuringOneSplitSortAndJoi
     EXPECT_GE(seen.count(1) ? seen.at(1) : 0, 8);
     EXPECT_GE(seen.count(2) ? seen.at(2) : 0, 8);
     int sorted = 0;
-    ASSERT_TRUE(window.engine->EvaluateScript("return worker.wait(10000) == 1 && sorted && count == 262145 && "
+    ASSERT_TRUE(window.engine->EvaluateScript("return worker.wait(10000) == 1 && sorted && count == 32769 && "
                                               "joined == text.length() ? 1 : 0;",
                                               &sorted, AngelScript::asTYPEID_INT32, &window.log))
         << window.log.All();

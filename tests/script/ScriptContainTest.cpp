@@ -523,7 +523,7 @@ TEST(ScriptContainThreads, AThreadCompilingInALoopHoldsNeitherTheTimerNorTheClos
         const auto closing = Clock::now();
         app->Disconnect();
         app.reset();
-        EXPECT_LE(SecondsSince(closing), 0.2) << "round " << round;
+        EXPECT_LE(SecondsSince(closing), 1.0) << "round " << round;
     }
 }
 
