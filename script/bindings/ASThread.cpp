@@ -547,11 +547,7 @@ private:
         const Clock::time_point now = Clock::now();
         // The skin's thread waits for a script thread until its next look;
         // other script threads wait for the end of its turn.
-        CScriptExecutionLock* execution = thread->m_execution.get();
-        if (execution &&
-            (execution->HasUrgentWaiter() || (execution->HasWaiters() && now - thread->m_turnStart >= kTurn))) {
-            execution->Yield();
-            thread->m_turnStart = Clock::now();
+        if (thread->YieldTurnIfDue(now)) {
             if (thread->IsStopping()) {
                 context->Abort();
                 return;
@@ -573,6 +569,18 @@ private:
         }
     }
 
+    // Hands the engine over when the skin's thread waits, or when other
+    // script threads wait and this thread's turn is over; true if it did.
+    bool YieldTurnIfDue(Clock::time_point now)
+    {
+        CScriptExecutionLock* execution = m_execution.get();
+        if (!execution || !(execution->HasUrgentWaiter() || (execution->HasWaiters() && now - m_turnStart >= kTurn)))
+            return false;
+        execution->Yield();
+        m_turnStart = Clock::now();
+        return true;
+    }
+
 public:
     // A registered call that runs long on the thread (a sort, a split) takes
     // the thread's turns and says what it computed as the line callback
@@ -582,12 +590,7 @@ public:
     {
         if (!thread->IsStopping()) {
             const Clock::time_point now = Clock::now();
-            CScriptExecutionLock* execution = thread->m_execution.get();
-            if (execution &&
-                (execution->HasUrgentWaiter() || (execution->HasWaiters() && now - thread->m_turnStart >= kTurn))) {
-                execution->Yield();
-                thread->m_turnStart = Clock::now();
-            }
+            thread->YieldTurnIfDue(now);
             if (!thread->IsStopping() && now - thread->m_lastCharge >= kChargeEvery) {
                 thread->m_lastCharge = now;
                 if (!thread->ChargeBudget()) {
