@@ -280,14 +280,21 @@ public:
     {
         m_inbox.Clear();
         m_outbox.Clear();
-        std::lock_guard<std::mutex> lock(m_stateLock);
-        if (m_function)
-            m_function->Release();
-        if (m_context && m_engine)
-            m_engine->ReturnContext(m_context);
-        m_function = nullptr;
-        m_context = nullptr;
-        m_engine = nullptr;
+        asIScriptFunction* function = nullptr;
+        asIScriptContext* context = nullptr;
+        asIScriptEngine* engine = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_stateLock);
+            std::swap(function, m_function);
+            std::swap(context, m_context);
+            std::swap(engine, m_engine);
+        }
+        // Released without the state lock: what they free may run script
+        // code, and a collection step it starts enumerates this thread.
+        if (function)
+            function->Release();
+        if (context && engine)
+            engine->ReturnContext(context);
     }
 
     // The first half of ending the thread for good: its queues answer at
@@ -660,13 +667,21 @@ private:
             context->Execute();
             if (!m_budgetSpent)
                 ChargeBudget();
+            asIScriptEngine* engine = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(m_stateLock);
+                context->ClearLineCallback();
+                context->SetUserData(nullptr, kThreadUserData);
+                engine = m_engine;
+                m_context = nullptr;
+            }
+            // Returned without the state lock: unpreparing runs the
+            // destructors of what its stack held, and a collection step
+            // they start enumerates this thread under that lock.
+            if (engine)
+                engine->ReturnContext(context);
             std::lock_guard<std::mutex> lock(m_stateLock);
             m_running = false;
-            context->ClearLineCallback();
-            context->SetUserData(nullptr, kThreadUserData);
-            if (m_engine)
-                m_engine->ReturnContext(context);
-            m_context = nullptr;
             m_place.reset();
             m_budget.reset();
             m_finished.notify_all();

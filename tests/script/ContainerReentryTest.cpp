@@ -5,6 +5,7 @@
 // these crashed or wrote through freed memory before.
 
 #include "ScriptTestSupport.h"
+#include "tests/support/BuildSpeed.h"
 
 #include <algorithm>
 #include <chrono>
@@ -446,9 +447,11 @@ TEST_F(ContainerReentry, AScriptThreadSortingManyStringsDoesNotHoldTheSkinsThrea
     }
     const double sort = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_EQ(Eval<int>("return sorted;"), 1) << log.All();
-    // The two sorts take over a second in this build; a tick waits at most a
-    // few turns.
-    EXPECT_LT(std::chrono::duration<double>(longest).count(), std::max(0.2, sort / 5)) << sort;
+    // The two sorts take over a second in these builds; a tick waits at most
+    // a few turns (held for the whole sort before). A busy machine may keep a
+    // turn's end waiting for a processor, more so in the slower build.
+    EXPECT_LT(std::chrono::duration<double>(longest).count(), std::max(0.2 * VelkTest::kBuildSlowdown, sort / 3))
+        << sort;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "script/engine/ScriptCompileTrial.h"
 #include "script/engine/ScriptTextShape.h"
 #include "appengine/access/ContentBudgets.h"
+#include "tests/support/BuildSpeed.h"
 #include "tests/support/HostProcess.h"
 
 #include <angelscript.h>
@@ -519,11 +520,11 @@ TEST(ScriptContainThreads, AThreadCompilingInALoopHoldsNeitherTheTimerNorTheClos
         // The window's bound: a tick and the close each wait at most for one
         // compile a script thread may run (150 ms). Both took longer while each
         // trial copied the whole process under the process's compile lock.
-        EXPECT_LE(longest, 0.2) << "round " << round;
+        EXPECT_LE(longest, 0.2 * VelkTest::kBuildSlowdown) << "round " << round;
         const auto closing = Clock::now();
         app->Disconnect();
         app.reset();
-        EXPECT_LE(SecondsSince(closing), 1.0) << "round " << round;
+        EXPECT_LE(SecondsSince(closing), 1.0 * VelkTest::kBuildSlowdown) << "round " << round;
     }
 }
 

@@ -56,6 +56,9 @@ struct CWindow
         engines.push_back(std::make_unique<CASEngine>(&log));
         CASEngine& engine = *engines.back();
         EXPECT_TRUE(engine.Init(&log, true, false));
+        // The account is what stops these scripts: the run's deadline (wall
+        // time) would stop the slow ones first on a busy, instrumented build.
+        engine.SetTimeBudget(0);
         EXPECT_TRUE(engine.RequireLibrary("Vk::Graphics"));
         EXPECT_TRUE(engine.AddScriptCode("window", code.c_str(), &log, 0));
         EXPECT_TRUE(engine.BuildScripts(&log)) << log.All();

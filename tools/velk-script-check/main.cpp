@@ -338,7 +338,25 @@ struct SWork
 {
     Protocol::SRequest request;
     Protocol::SReply reply;
+    // The bound of the request's processor time, armed once its engine is
+    // configured: the configuration is this helper's cost, not the text's.
+    timer_t timer {};
+    bool timed = false;
+    int64_t userAtStart = 0;
 };
+
+void ArmProcessorBound(SWork& work)
+{
+    work.userAtStart = UserNs();
+    if (!work.timed)
+        return;
+    itimerspec bound {};
+    bound.it_value.tv_sec = time_t(kTrialProcessorNs / 1000000000);
+    bound.it_value.tv_nsec = long(kTrialProcessorNs % 1000000000);
+    timer_settime(work.timer, 0, &bound, nullptr);
+}
+
+void TestHooks(const Protocol::SRequest& request);
 
 void Serve(SWork& work)
 {
@@ -348,6 +366,8 @@ void Serve(SWork& work)
     SEngine* engine = FindEngine(request.engine);
     if (!engine && (request.config.empty() || !(engine = MakeEngine(request.engine, request.config))))
         return;
+    ArmProcessorBound(work);
+    TestHooks(request);
     const uintptr_t bottom = StackBottom();
     // The module the compiles see: built here, unless it is the one built last.
     if (request.build || engine->module != request.module) {
@@ -431,23 +451,16 @@ int main()
         payload.shrink_to_fit();
         g_messages.clear();
         g_requestProcessor = ProcessorNs();
-        const int64_t userAtStart = UserNs();
+        work.userAtStart = UserNs();
         g_inRequest = 1;
         // The request's processor time is bounded by a timer on the process's
-        // clock; its wall time by an alarm should the host not watch it.
-        timer_t timer {};
+        // clock (armed by the compile); its wall time by an alarm should the
+        // host not watch it.
         sigevent event {};
         event.sigev_notify = SIGEV_SIGNAL;
         event.sigev_signo = SIGXCPU;
-        const bool timed = timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) == 0;
-        if (timed) {
-            itimerspec bound {};
-            bound.it_value.tv_sec = time_t(kTrialProcessorNs / 1000000000);
-            bound.it_value.tv_nsec = long(kTrialProcessorNs % 1000000000);
-            timer_settime(timer, 0, &bound, nullptr);
-        }
+        work.timed = timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &work.timer) == 0;
         alarm(unsigned(kTrialWallNs / 1000000000) + 2);
-        TestHooks(work.request);
         // The compile runs on a thread whose stack holds any text that passes
         // the bounds, padded to what the host's compile will have.
         pthread_attr_t attributes;
@@ -458,11 +471,11 @@ int main()
             pthread_join(thread, nullptr);
         pthread_attr_destroy(&attributes);
         alarm(0);
-        if (timed)
-            timer_delete(timer);
+        if (work.timed)
+            timer_delete(work.timer);
         g_inRequest = 0;
         work.reply.processorNs = ProcessorNs() - g_requestProcessor;
-        work.reply.userNs = UserNs() - userAtStart;
+        work.reply.userNs = UserNs() - work.userAtStart;
         work.reply.messages = g_messages;
         const std::string frame = Protocol::EncodeReply(work.reply);
         if (!WriteAll(frame.data(), frame.size()))
