@@ -282,8 +282,8 @@ private:
     // when it passes a bound; else stackNeed is what its compile may take.
     bool MeasureScriptText(std::string_view text, const char* section, int firstRow, size_t& stackNeed);
     // Runs a compile of the library here, on a thread whose stack holds any
-    // text that passes the bounds (the trial's child ran on such a thread
-    // too), its messages told and its processor time counted here. False
+    // text that passes the bounds (the trial helper compiled it on such a
+    // thread too), its messages told and its processor time counted here. False
     // when it could not run.
     bool CompileHere(const std::function<void()>& compile, size_t stackNeed);
     // The same compile first in the trial helper (ScriptCompileTrial.h): true

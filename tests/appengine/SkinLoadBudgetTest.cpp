@@ -9,6 +9,7 @@
 #include "appengine/parser/SkinAttributeReaders.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "tests/appengine/SkinParserTestSupport.h"
+#include "tests/support/BuildSpeed.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(SkinLoadBudgetTest, DocumentsAreCountedOverAllLevels)
     const std::string self = folder.Write("SelfTwice.xml", Fixture("SelfTwice.xml"));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(parser.ParseFile(self.c_str()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60) * VelkTest::kBuildSlowdown);
     EXPECT_EQ(log.CountContaining(0, "more than " + std::to_string(ContentBudgets::kMaxDocuments) + " documents read"),
               1);
     EXPECT_LE(Count("+E"), int(ContentBudgets::kMaxDocuments));
@@ -203,7 +204,7 @@ TEST_F(SkinLoadBudgetTest, SubstitutedTextIsCountedInTotal)
     const std::string flood = folder.Write("flood.xml", doubling);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(ParseWithin(flood, CContentLoadBudget::kSubstitutedBytes, size_t(32) << 20));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30) * VelkTest::kBuildSlowdown);
     EXPECT_LE(used, size_t(32) << 20);
     EXPECT_EQ(log.CountContaining(0, "more than 33554432 bytes of text"), 1);
 }
@@ -255,7 +256,7 @@ TEST_F(SkinLoadBudgetTest, EntityExpansionIsCountedAsText)
                                                            "\">]><R a=\"" + refs + "\">" + refs + "</R>");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(parser.ParseFile(flood.c_str()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30) * VelkTest::kBuildSlowdown);
     EXPECT_GE(log.Count(0), 1);
     EXPECT_TRUE(parser.events.empty());
 
@@ -271,7 +272,7 @@ TEST_F(SkinLoadBudgetTest, EntityExpansionIsCountedAsText)
         Clear();
         const auto begun = std::chrono::steady_clock::now();
         EXPECT_FALSE(parser.ParseFile(folder.Write("declarations.xml", text).c_str()));
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10) * VelkTest::kBuildSlowdown);
         EXPECT_EQ(log.CountContaining(0, "document type declaration: "), 1);
         EXPECT_TRUE(parser.events.empty());
     }

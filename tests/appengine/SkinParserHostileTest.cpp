@@ -1,6 +1,7 @@
 // Skins come from anyone: files that try to read elsewhere, expand without
 // end or nest without end get an error and the parse ends.
 #include "appengine/access/ContentBudgets.h"
+#include "tests/support/BuildSpeed.h"
 #include "tests/appengine/SkinParserTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ TEST_F(SkinParserHostileTest, AHundredThousandNestedLevelsAreRefusedUnread)
     const std::string file = folder.Write("deep.xml", text);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(parser.ParseFile(file.c_str()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5) * VelkTest::kBuildSlowdown);
     EXPECT_EQ(log.CountContaining(0, "levels deep; the document is not read further (deep.xml)"), 1);
     EXPECT_EQ(parser.GetElementDepth(), 0);
 }
@@ -351,7 +352,7 @@ TEST_F(SkinParserHostileTest, AVeryLongAttributeIsRefusedUnread)
         folder.Write("big.xml", "<SKIN><IMAGE id=\"i\" src=\"" + std::string(size_t(8) << 20, 'a') + "\"/></SKIN>");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(parser.ParseFile(file.c_str()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10) * VelkTest::kBuildSlowdown);
     EXPECT_EQ(log.CountContaining(0, "attribute 'src' of <IMAGE> is longer than 1048576 bytes; the document is not "
                                      "read further (big.xml)"),
               1)
@@ -363,7 +364,7 @@ TEST_F(SkinParserHostileTest, AVeryLongAttributeIsRefusedUnread)
         folder.Write("comment.xml", "<SKIN><!--" + std::string(size_t(8) << 20, 'c') + "--></SKIN>");
     const auto again = std::chrono::steady_clock::now();
     EXPECT_FALSE(parser.ParseFile(comment.c_str()));
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(10) * VelkTest::kBuildSlowdown);
     EXPECT_EQ(log.CountContaining(0, "a comment after <SKIN> is longer than 4194304 bytes; the document is not read "
                                      "further (comment.xml)"),
               1)

@@ -431,6 +431,8 @@ TEST_F(ContainerReentry, AScriptThreadSortingManyStringsDoesNotHoldTheSkinsThrea
             sorted = ascending && s[0] >= s[1] && s[s.length() - 2] >= s[s.length() - 1] ? 1 : -1;
         }
     )");
+    // Turns are measured here, not the run's deadline.
+    engine.SetTimeBudget(0);
     ASSERT_TRUE(Exec("Make();")) << log.All();
     ASSERT_TRUE(Exec("Thread@ t = Thread::CreateThread(Sort); t.run();")) << log.All();
     auto longest = Clock::duration::zero();

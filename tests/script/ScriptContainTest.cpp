@@ -259,7 +259,7 @@ TEST(ScriptCompileTrial, EachEndOfTheHelperIsToldApart)
                   c.end)
             << c.name << "\n" << messages;
         // The helper ends a runaway compile at its 1 s of processor time.
-        EXPECT_LT(SecondsSince(start), 8.0) << c.name;
+        EXPECT_LT(SecondsSince(start), 8.0 * VelkTest::kBuildSlowdown) << c.name;
         if (c.end == ETrialEnd::TooSlow) {
             EXPECT_GE(processor, int64_t(900) * 1000 * 1000) << c.name;
         }
@@ -354,7 +354,7 @@ TEST_F(ScriptContainTest, HostileTextsAreRefusedWithOneLineAtLoadAndFromAScript)
         const auto start = Clock::now();
         EXPECT_FALSE(other.AddScriptCode("hostile.as", hostile.section.c_str(), &own, 0) && other.BuildScripts(&own))
             << hostile.name;
-        EXPECT_LT(SecondsSince(start), 10.0) << hostile.name;
+        EXPECT_LT(SecondsSince(start), 10.0 * VelkTest::kBuildSlowdown) << hostile.name;
         EXPECT_EQ(Occurrences(own.All(), ": not compiled"), 1u) << hostile.name << "\n" << own.All().substr(0, 2000);
         EXPECT_NE(own.All().find(hostile.line), std::string::npos) << hostile.name << "\n" << own.All().substr(0, 2000);
         if (hostile.body.empty())
@@ -364,7 +364,7 @@ TEST_F(ScriptContainTest, HostileTextsAreRefusedWithOneLineAtLoadAndFromAScript)
         const auto again = Clock::now();
         // Twice: the second answer is the kept verdict.
         EXPECT_TRUE(Exec("if (!exec(text) && !exec(text)) done++;")) << hostile.name << "\n" << log.All();
-        EXPECT_LT(SecondsSince(again), 10.0) << hostile.name;
+        EXPECT_LT(SecondsSince(again), 10.0 * VelkTest::kBuildSlowdown) << hostile.name;
         EXPECT_EQ(Occurrences(log.All(), ": not compiled"), 2u) << hostile.name << "\n" << log.All().substr(0, 2000);
     }
     EXPECT_EQ(Eval<int>("return 1 + 1;"), 2);
@@ -562,7 +562,7 @@ TEST(ScriptContainSkin, HostileScriptsOfASkinAreRefusedWithALine)
         const auto run = VelkTest::RunHost(c.arguments);
         const std::string all = run.out + run.err;
         EXPECT_EQ(run.signal, 0) << c.name;
-        EXPECT_LT(SecondsSince(start), 30.0) << c.name;
+        EXPECT_LT(SecondsSince(start), 30.0 * VelkTest::kBuildSlowdown) << c.name;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << all.substr(0, 3000);
         EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << c.name << "\n" << run.err.substr(0, 3000);
         EXPECT_NE(all.find(c.line), std::string::npos) << c.name << "\n" << all.substr(0, 3000);

@@ -2,6 +2,7 @@
 // refused at once, and one within the budgets is laid out once, when it is
 // complete, at its zoom.
 #include "appengine/access/ContentBudgets.h"
+#include "tests/support/BuildSpeed.h"
 #include "gui/windows/Win32Windows.h"
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
 #include "tests/support/CScopedEnv.h"
@@ -132,7 +133,7 @@ TEST_F(SkinNestingTest, DeepSubSkinsAreLaidOutOnceWithTheirHolder)
                                                    Nested(250, "<ROW>", "</ROW>", widgets) + "</SKIN>");
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(widget->LoadSkin(skin.c_str(), 1.0)) << Messages();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40) * VelkTest::kBuildSlowdown);
     // Side by side in the innermost row, each sub-skin at its place.
     Velk::Core::C2DSize size;
     widget->GetSize(size);

@@ -2,6 +2,7 @@
 // and no more than the draw budget: what would take longer is left out, as
 // the load log says.
 #include "tests/appengine/skinwidget/SkinWidgetFrameTest.h"
+#include "tests/support/BuildSpeed.h"
 #include "appengine/access/ContentBudgets.h"
 #include "core/files/ContentReads.h"
 #include "graphics/images/CGraphicResourcesManager.h"
@@ -120,7 +121,7 @@ TEST_F(SkinPictureCostTest, SvgPaintsOfManyStopsOrManyTranslucentGradientsAreSho
             Write("skin.xml", std::string("<SKIN><IMAGE image=\"") + c.name + "\"/><IMAGE image=\"" + c.name +
                                   "\" width=\"500\" height=\"500\"/></SKIN>");
         // The bound leaves room for the sanitizers on a crowded machine.
-        EXPECT_LT(LoadAndShow(skin).count(), 10.0);
+        EXPECT_LT(LoadAndShow(skin).count(), 10.0 * VelkTest::kBuildSlowdown);
         // One warning, and no error.
         const std::string messages = Messages();
         EXPECT_NE(messages.find(c.told), std::string::npos) << messages;
@@ -137,7 +138,7 @@ TEST_F(SkinPictureCostTest, AnInlineSvgsGradientOfMoreStopsThanCanShowIsCutAndTo
     const std::string skin = Write("skin.xml", "<SKIN><svg id=\"many\" width=\"200\" height=\"200\">" +
                                                    Diagonal(5000) + "<rect width=\"200\" height=\"200\" "
                                                    "fill=\"url(#g)\"/></svg></SKIN>");
-    EXPECT_LT(LoadAndShow(skin).count(), 10.0);
+    EXPECT_LT(LoadAndShow(skin).count(), 10.0 * VelkTest::kBuildSlowdown);
     int told = 0;
     auto messages = widget->GetLastLoadMessages();
     for (const auto& message : widget->TakeRunMessages())
