@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/BuildSpeed.h"
 #include "script/engine/CMersenneTwister.h"
 #include "script/engine/CScriptExecutionLock.h"
 #include "script/engine/IASScript.h"
@@ -170,7 +171,8 @@ public:
     // timed out" logged. Measured on the performance clock.
     void SetTimeBudget(double milliseconds) { m_timeBudget = milliseconds; }
     double GetTimeBudget() const { return m_timeBudget; }
-    static constexpr double kDefaultTimeBudget = 5000.0;
+    // Wall time of one run of the host, in an optimised build's time.
+    static constexpr double kDefaultTimeBudget = 5000.0 * Velk::System::kInstrumentedSlowdown;
 
     // The clock the scripts' stop watches measure on (null: the default one).
     void SetPerformanceClock(Velk::System::IPerformanceClock* clock) { m_clock = clock; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/BuildSpeed.h"
 #include "script/engine/ScriptTrialProtocol.h"
 
 #include <sys/types.h>
@@ -31,9 +32,9 @@ class asIScriptEngine;
 namespace Velk::AngelScriptEngine {
 
 // Processor time a trial compile may take (the helper ends itself beyond it).
-constexpr int64_t kTrialProcessorNs = int64_t(1000) * 1000 * 1000;
+constexpr int64_t kTrialProcessorNs = int64_t(1000) * 1000 * 1000 * Velk::System::kInstrumentedSlowdown;
 // Wall time: a machine with every core busy, or a helper stopped from outside.
-constexpr int64_t kTrialWallNs = int64_t(10) * 1000 * 1000 * 1000;
+constexpr int64_t kTrialWallNs = int64_t(10) * 1000 * 1000 * 1000 * Velk::System::kInstrumentedSlowdown;
 // Memory the helper may map beyond what it has once started.
 constexpr size_t kTrialMemoryMargin = size_t(1) << 30;
 // Tries of one text whose helper did not finish for a reason that is not the
@@ -41,7 +42,7 @@ constexpr size_t kTrialMemoryMargin = size_t(1) << 30;
 constexpr int kTrialAttempts = 3;
 // The compile's own processor time (measured in its trial) above which a
 // script thread may not run it: the window's thread waits for it meanwhile.
-constexpr int64_t kMaxScriptThreadCompileNs = int64_t(150) * 1000 * 1000;
+constexpr int64_t kMaxScriptThreadCompileNs = int64_t(150) * 1000 * 1000 * Velk::System::kInstrumentedSlowdown;
 // A helper asleep this long with no processor time gained in a request is
 // stopped from outside (a compile never sleeps): no verdict, try again.
 constexpr int64_t kTrialAsleepNs = int64_t(300) * 1000 * 1000;
