@@ -4,6 +4,7 @@
 #include "audio/dsp/aggregate/ProductShapedChain.h"
 #include "audio/plugin/core/CAudioPluginDataPath.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
+#include "tests/support/BuildSpeed.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
 
@@ -24,12 +25,14 @@
 namespace VelkPluginTest {
 
 // Ends the run with a message when a test thread hangs: a wait that never
-// returns would otherwise hold the whole suite.
+// returns would otherwise hold the whole suite. The limit is the dev build's,
+// widened in the slower build.
 class CWatchdog
 {
 public:
-    CWatchdog(std::chrono::seconds limit, const char* what)
-        : m_thread([this, limit, what] {
+    CWatchdog(std::chrono::seconds given, const char* what)
+        : m_thread([this, given, what] {
+              const auto limit = std::chrono::seconds(int64_t(given.count() * VelkTest::kBuildSlowdown));
               std::unique_lock<std::mutex> lock(m_mutex);
               if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
                   std::fprintf(stderr, "%s did not return within %d s: a hang\n", what, int(limit.count()));
