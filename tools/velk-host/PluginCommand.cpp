@@ -641,6 +641,7 @@ int RunPlugin(const SPluginArguments& arguments)
             throw CUsageError("--list-params lists the parameters as the plug-in loads and renders nothing; " +
                               unused + " would not be used (give them without --list-params)");
         NoteLibrariesBeforePlugin();
+        Velk::Audio::VST3Host::SetVST3ThreadRefreshes(false);
         std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
         const int code = ListParams(*plugin, vst3);
         ReportRunFinished();
@@ -676,6 +677,9 @@ int RunPlugin(const SPluginArguments& arguments)
     }
     // The MIDI file is read first: what the plug-in loads after this is its own.
     NoteLibrariesBeforePlugin();
+    // This thread renders and runs no message loop: nothing would take a
+    // VST3 plug-in's changes handed to it.
+    Velk::Audio::VST3Host::SetVST3ThreadRefreshes(false);
     std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
     const std::string pluginName = plugin->GetProductInfo().GetName();
     if (plugin->GetProductInfo().GetCategory() == kInstrumentCategory && arguments.midi.empty())
