@@ -4,7 +4,9 @@
 // the same load whose verdict is kept (no trial), a load without scripts, and
 // a copy of the process (what a trial that forks the host costs). The
 // counter writer_stall_ms is the longest the writer waited between two of its
-// 64 KiB writes during the benchmark; idle is the writer alone.
+// 64 KiB writes during the benchmark; idle is the writer alone. Every
+// benchmark but the copy runs 50 rounds of one pace (20 ms) each, so that each
+// stall is the longest over the same exposure.
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>
@@ -27,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kResident = size_t(3) << 30;
 constexpr size_t kWriterBuffer = size_t(64) << 20;
 constexpr size_t kWriterChunk = size_t(64) << 10;
+// Each load (and each idle round) takes one pace of wall time at least.
+constexpr auto kPace = std::chrono::milliseconds(20);
 
 // 3 GiB made resident once for the process (every page written).
 void MakeResident()
@@ -117,10 +121,17 @@ void RunLoads(benchmark::State& state, ELoad kind)
     Load(kind, 0);
     CWriter writer;
     for (auto _ : state) {
+        // One load each pace, as the idle writer sleeps one pace: the longest
+        // stall is the longest over the same exposure to a busy machine, not
+        // longer for a slower load. The time is the load's own.
+        const auto start = Clock::now();
         if (!Load(kind, ++serial)) {
             state.SkipWithError("the script did not load");
             break;
         }
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        std::this_thread::sleep_until(start + kPace);
     }
     state.counters["writer_stall_ms"] = writer.LongestStallMs();
 }
@@ -161,16 +172,16 @@ void BM_WriterIdle(benchmark::State& state)
     MakeResident();
     CWriter writer;
     for (auto _ : state)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(kPace);
     state.counters["writer_stall_ms"] = writer.LongestStallMs();
 }
 
 } // namespace
 
 BENCHMARK(BM_WriterIdle)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_LoadNoScript)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_LoadKeptScriptText)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_LoadNewScriptText)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_LoadNoScript)->Unit(benchmark::kMillisecond)->Iterations(50)->UseManualTime();
+BENCHMARK(BM_LoadKeptScriptText)->Unit(benchmark::kMillisecond)->Iterations(50)->UseManualTime();
+BENCHMARK(BM_LoadNewScriptText)->Unit(benchmark::kMillisecond)->Iterations(50)->UseManualTime();
 BENCHMARK(BM_CopyOfTheProcess)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

@@ -400,6 +400,42 @@ TEST(VST3Host, ProcessingAllocatesNothingPerBlock)
     EXPECT_EQ(scope.Count(), 0u);
 }
 
+// What velk-host plugin does: the class list holds the module while the
+// plug-in is made from it (one entry, one mapping), and the plug-in is made
+// without handing its own changes to a message loop the thread never runs.
+TEST(VST3Host, APluginMadeWhileItsClassListHoldsTheModuleEntersItOnceAndRunsWithoutThreadRefreshes)
+{
+    VST3Host::CVST3ShellIterator classes(Bundle("VelkTestVST3Effect").c_str());
+    classes.First();
+    ASSERT_FALSE(classes.IsDone());
+    CVelkTestVST3Record* r = Record("VelkTestVST3Effect");
+    ASSERT_NE(r, nullptr);
+    const int32_t entries = r->moduleEntries, exits = r->moduleExits;
+    VST3Host::SetVST3ThreadRefreshes(false);
+    auto plugin = LoadEffect();
+    VST3Host::SetVST3ThreadRefreshes(true);
+    ASSERT_TRUE(plugin);
+    EXPECT_EQ(r->moduleEntries, entries) << "the module is entered once";
+    classes.Close();
+    EXPECT_EQ(r->moduleExits, exits) << "the plug-in still holds the module";
+
+    Plugin::IAudioProcessor& p = *plugin->GetProcessor();
+    Init(p, 256);
+    CBlockStreams in(2, 256), out(2, 256);
+    in.Data(0)[0] = 1.0f;
+    Plugin::CProcessBlock block;
+    block.inputs = &in;
+    block.outputs = &out;
+    block.samplesCount = 256;
+    r->pointCount = 0;
+    p.GetParams()->GetAt(0)->SetValue(0.25);
+    p.Process(block);
+    ASSERT_EQ(r->pointCount, 1);
+    EXPECT_EQ(r->pointValues[0], 0.25);
+    EXPECT_FLOAT_EQ(out.Data(0)[32], 0.25f);
+    EXPECT_EQ(p.GetParams()->GetAt(0)->GetValue(), 0.25);
+}
+
 TEST(VST3PropertyValue, SavesRelativeToTheFolderAndRestoresAfterAMove)
 {
     VelkTest::CTempFolder folder;

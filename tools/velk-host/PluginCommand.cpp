@@ -93,10 +93,12 @@ std::unique_ptr<IAudioPlugin> LoadPlugin(const SPluginArguments& a)
 {
     if (IsVST3(a.module)) {
         Velk::Audio::VST3Host::CVST3ClassId id;
+        if (!a.id.empty() && !Velk::Audio::VST3Host::CVST3ClassId::FromString(a.id.c_str(), id))
+            throw VelkHost::CUsageError("--id: a VST3 class identifier is 32 hexadecimal digits");
+        // The look-up keeps the module loaded until the plug-in holds it: it
+        // is mapped and set up once, not once for each.
+        Velk::Audio::VST3Host::CVST3ShellIterator classes(a.module.c_str());
         if (!a.id.empty()) {
-            if (!Velk::Audio::VST3Host::CVST3ClassId::FromString(a.id.c_str(), id))
-                throw VelkHost::CUsageError("--id: a VST3 class identifier is 32 hexadecimal digits");
-            Velk::Audio::VST3Host::CVST3ShellIterator classes(a.module.c_str());
             bool found = false;
             std::string held;
             for (classes.First(); !classes.IsDone() && !found; classes.Next()) {
@@ -107,7 +109,6 @@ std::unique_ptr<IAudioPlugin> LoadPlugin(const SPluginArguments& a)
                 throw VelkHost::CUsageError("--id " + a.id + ": '" + a.module + "' holds no such audio class (it has " +
                                             held + ")");
         } else {
-            Velk::Audio::VST3Host::CVST3ShellIterator classes(a.module.c_str());
             classes.First();
             if (classes.IsDone()) {
                 if (!PH::GetPluginModuleError().empty())
@@ -640,6 +641,7 @@ int RunPlugin(const SPluginArguments& arguments)
             throw CUsageError("--list-params lists the parameters as the plug-in loads and renders nothing; " +
                               unused + " would not be used (give them without --list-params)");
         NoteLibrariesBeforePlugin();
+        Velk::Audio::VST3Host::SetVST3ThreadRefreshes(false);
         std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
         const int code = ListParams(*plugin, vst3);
         ReportRunFinished();
@@ -675,6 +677,9 @@ int RunPlugin(const SPluginArguments& arguments)
     }
     // The MIDI file is read first: what the plug-in loads after this is its own.
     NoteLibrariesBeforePlugin();
+    // This thread renders and runs no message loop: nothing would take a
+    // VST3 plug-in's changes handed to it.
+    Velk::Audio::VST3Host::SetVST3ThreadRefreshes(false);
     std::unique_ptr<IAudioPlugin> plugin = LoadPlugin(arguments);
     const std::string pluginName = plugin->GetProductInfo().GetName();
     if (plugin->GetProductInfo().GetCategory() == kInstrumentCategory && arguments.midi.empty())
@@ -750,8 +755,9 @@ int RunPlugin(const SPluginArguments& arguments)
     size_t ringFrames = 1;
     std::vector<float> interleavedOut(block * size_t(outChannels));
     // One block's MIDI, as much as a plug-in's event list takes; more in one
-    // block is left out and counted.
-    Velk::Audio::MIDI::CBufferMIDITarget events(kMaxBlockEvents);
+    // block is left out and counted. A block never holds more than the file
+    // has: without MIDI the buffer is not made at all.
+    Velk::Audio::MIDI::CBufferMIDITarget events(int(std::min<size_t>(size_t(kMaxBlockEvents), midi.messages.size())));
     events.growable = false;
     size_t nextMessage = 0;
     CLevelStats stats(outChannels);

@@ -15,21 +15,21 @@ namespace VelkExt::VSTPlugin::VSTUtils {
 
 using Velk::Audio::MIDI::IConstMIDIEvent;
 
+// The list: a count, a reserved word and one event pointer per record.
+constexpr size_t kListBytes = sizeof(VstEvents) + sizeof(VstEvent*) * size_t(CVSTMIDITarget::kMaxEvents);
+
+// The records and the list are zero-filled and present from the start.
 CVSTMIDITarget::CVSTMIDITarget()
     : m_records(size_t(kMaxEvents)), m_sysEx(size_t(kSysExBuffers))
 {
-    std::memset(static_cast<void*>(m_records.data()), 0, m_records.size() * sizeof(CRecord));
     for (auto& buffer : m_sysEx)
         buffer.reserve(kSysExBufferSize);
-    // The list: a count, a reserved word and one event pointer per record.
-    const size_t bytes = sizeof(VstEvents) + sizeof(VstEvent*) * size_t(kMaxEvents);
-    m_list = static_cast<VstEvents*>(::operator new(bytes));
-    std::memset(static_cast<void*>(m_list), 0, bytes);
+    m_list = static_cast<VstEvents*>(Velk::Audio::PluginHost::AllocatePrefaulted(kListBytes));
 }
 
 CVSTMIDITarget::~CVSTMIDITarget()
 {
-    ::operator delete(m_list);
+    Velk::Audio::PluginHost::FreePrefaulted(m_list, kListBytes);
 }
 
 bool CVSTMIDITarget::ReceiveEvent(const IConstMIDIEvent& event)

@@ -5,6 +5,7 @@
 #include "audio/dsp/midi/CBufferMIDITarget.h"
 #include "audio/dsp/streams/CDynamicAudioStream.h"
 #include "audio/plugin/hosting/IAudioProcessor.h"
+#include "audio/pluginhost/core/PrefaultedMemory.h"
 #include "audio/pluginhost/vst2/CVSTHostParamsAdapter.h"
 #include "audio/pluginhost/vst2/VSTAbi.h"
 #include "core/system/CCriticalSection.h"
@@ -50,7 +51,7 @@ private:
         VstMidiSysexEvent sysEx;
     };
 
-    std::vector<CRecord> m_records;
+    std::vector<CRecord, Velk::Audio::PluginHost::TPrefaultedAllocator<CRecord>> m_records;
     std::vector<std::vector<uint8_t>> m_sysEx;
     int m_sysExInUse = 0;
     bool m_sysExOpen = false;

@@ -65,6 +65,8 @@ void ReleaseLoop()
         last->Stop();
 }
 
+std::atomic<bool> g_threadRefreshes {true};
+
 double NowNanoseconds()
 {
     timespec ts {};
@@ -169,11 +171,18 @@ CVST3AudioProcessor::CVST3AudioProcessor(Vst::IAudioProcessor* processor, Vst::I
     }
     m_guiThread = std::this_thread::get_id();
     m_latency.store(AskLatency());
-    m_invoker = std::make_unique<Velk::GUI::CMainThreadInvoker>();
-    m_invoker->ResetOnCurrentThread();
+    if (g_threadRefreshes.load()) {
+        m_invoker = std::make_unique<Velk::GUI::CMainThreadInvoker>();
+        m_invoker->ResetOnCurrentThread();
+    }
     m_loop = AcquireLoop();
     m_loop->AddPreciseTimer(150.0, &m_idleCommand);
     m_loop->AddPreciseTimer(20.0, &m_updateCommand);
+}
+
+void SetVST3ThreadRefreshes(bool on)
+{
+    g_threadRefreshes.store(on);
 }
 
 CVST3AudioProcessor::~CVST3AudioProcessor()

@@ -39,6 +39,13 @@ uint64_t SpeakerArrangementForCode(int32_t code);
 
 // Opens the module at path and makes a hosted plug-in of that class, or null.
 Velk::Audio::Plugin::IAudioPlugin* LoadVST3Plugin(const char* path, const CVST3ClassId& classId);
+// Whether plug-ins made from now on hand parameter values set on other
+// threads (the audio thread, the plug-in's own) to the controller on the
+// thread that made them, through a hidden window of that thread (on by
+// default). A host that sets values only on that thread and runs no message
+// loop there (a command-line render) turns it off: nothing would ever take
+// such values, and no window (nor the drawing it may need) is made for them.
+void SetVST3ThreadRefreshes(bool on);
 // Whether the module's factory lists that class.
 bool VST3PluginFileContainsClass(const char* path, const CVST3ClassId& classId);
 // The class identifier of a plug-in that LoadVST3Plugin made.

@@ -10,6 +10,7 @@
 #include "audio/pluginhost/core/CEditorSize.h"
 #include "audio/pluginhost/core/CHostParamBase.h"
 #include "audio/pluginhost/core/HostingInterfaces.h"
+#include "audio/pluginhost/core/PrefaultedMemory.h"
 #include "audio/pluginhost/vst3/VST3Host.h"
 #include "audio/pluginhost/vst3/VST3Sdk.h"
 #include "core/events/CEventProvider.h"
@@ -54,7 +55,7 @@ public:
     void Clear() { m_count = 0; }
 
 private:
-    std::vector<Vst::Event> m_events;
+    std::vector<Vst::Event, PluginHost::TPrefaultedAllocator<Vst::Event>> m_events;
     int32 m_count = 0;
 };
 
