@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -433,9 +434,39 @@ private:
     int m_count = 0;
 };
 
+// The custom property init of the data model's adapter: connecting prepares
+// the adapter with the description, each value is adapted.
+class CCustomPropertyInit : public virtual Velk::DataModel::Objects::ICustomPropertyInit
+{
+public:
+    // Takes the adapter (may be null: then it does nothing).
+    explicit CCustomPropertyInit(Velk::DataModel::Objects::ICustomPropertyAdapter* adapter)
+        : m_adapter(adapter)
+    {
+    }
+
+    void Connect(const Velk::DataModel::Objects::IConstCustomPropertyInfo* info) override
+    {
+        if (info && m_adapter)
+            m_adapter->Prepare(*info);
+    }
+    void Execute(Velk::DataModel::Objects::IDynamicPropertyValue* value) override
+    {
+        if (value && m_adapter)
+            m_adapter->Adapt(value);
+    }
+
+private:
+    std::unique_ptr<Velk::DataModel::Objects::ICustomPropertyAdapter> m_adapter;
+};
+
+// A new init made from the source's adapter; null when there is none.
 Velk::DataModel::Objects::ICustomPropertyInit* CreateCustomPropertyInitOf(CModelState::InitFactory* factory)
 {
-    return Velk::DataModel::Objects::CreateCustomPropertyInit(factory);
+    if (!factory)
+        return nullptr;
+    Velk::DataModel::Objects::ICustomPropertyAdapter* adapter = factory->CreateAdapter();
+    return adapter ? new CCustomPropertyInit(adapter) : nullptr;
 }
 
 const IConstObjectInfo* InfoOf(const IDynamicObject* object)

@@ -1640,6 +1640,39 @@ TEST_F(PluginWindowStressX11Test, AClickTheMomentTheWindowMapsOpensTheMainMenu)
     }
 }
 
+// The Send knob's fine edit, "-5" typed, and the window closed while it is
+// open: what was typed is kept, as Return would, with a window manager and
+// without (under openbox the close once dropped it).
+TEST_F(PluginWindowStressX11Test, AFineEditOpenWhenTheWindowClosesKeepsWhatWasTypedWithAndWithoutAWindowManager)
+{
+    constexpr int kSendX = 66, kSendY = 146;
+    constexpr uint32_t kMinus = 0x2d, kFive = 0x35;
+    for (const bool managed : {true, false}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        if (!managed)
+            m_openbox.Stop();
+        std::unique_ptr<VelkTest::CChild> host = StartHost();
+        xcb_window_t window = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (window = hand->Find(kTitle)) != 0 && hand->IsReady(window); }, 60));
+        const int before = hand->CountWindows();
+        hand->Click(window, S(kSendX), S(kSendY));
+        Pause(60);
+        hand->Click(window, S(kSendX), S(kSendY));
+        ASSERT_TRUE(WaitUntil([&] { return hand->CountWindows() > before; }, 20)) << "no fine edit came up";
+        Pause(200);
+        for (const uint32_t key : {kMinus, kFive}) {
+            hand->Key(key, true);
+            hand->Key(key, false);
+        }
+        hand->Sync();
+        Pause(300);
+        hand->RequestClose(window);
+        const VelkTest::SChildResult closed = host->Wait();
+        EXPECT_EQ(closed.exitCode, 0) << closed.err;
+        EXPECT_NE(closed.out.find("Send Gain = -5.00 dB\n"), std::string::npos) << closed.out;
+    }
+}
+
 TEST_F(PluginWindowStressX11Test, TheMenuButtonOpensTheMainMenuAfterFreshStartsDialogsZoomAndDpiChanges)
 {
     const int rounds = Rounds();

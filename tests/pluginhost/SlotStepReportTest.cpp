@@ -1,5 +1,6 @@
 // What `velk-host gui --slot` reports after each step: a MIDI routing choice
-// tells the routing it leaves, in the menu's words.
+// tells the routing it leaves, in the menu's words (the ports as the skin
+// names them, never by number).
 #include "tests/pluginhost/HostingTestSupport.h"
 #include "tests/support/CScopedEnv.h"
 #include "tests/support/HostProcess.h"
@@ -24,13 +25,13 @@ TEST(SlotStepReport, EveryMIDIRoutingChoiceTellsTheRoutingItLeaves)
     const struct
     {
         std::string choice;
-        std::string told; // the start of the step's "changed:" line
+        std::string told; // the step's "changed:" line, ports named as the skin names them
     } steps[] = {
-        {"MIDI Input/All Inputs", "MIDI Input = "},
-        {"MIDI Output/Out B", "MIDI Output = "},
-        {"MIDI Output/All Outputs", "MIDI Output = "},
+        {"MIDI Input/All Inputs", "MIDI Input = Keys (All Channels), Pads (All Channels), Sequencer (All Channels)\n"},
+        {"MIDI Output/Out B", "MIDI Output = Out B\n"},
+        {"MIDI Output/All Outputs", "MIDI Output = Out A, Out B\n"},
         {"MIDI Input/None", "MIDI Input = None\n"},
-        {"MIDI Input/Pads/Channel 3", "MIDI Input = "},
+        {"MIDI Input/Pads/Channel 3", "MIDI Input = Pads (Channel 3)\n"},
         {"MIDI Output/None", "MIDI Output = None\n"},
     };
     const std::string script = temp / "script.txt";
@@ -47,6 +48,10 @@ TEST(SlotStepReport, EveryMIDIRoutingChoiceTellsTheRoutingItLeaves)
                            "--script", script},
                           options);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The loaded plug-in's audio routing is told in the words of its Audio
+    // I/O window.
+    for (const char* line : {"changed: Audio Inputs = Automatic\n", "changed: Audio Outputs = Automatic\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
     size_t at = 0;
     for (const auto& step : steps) {
         const size_t chosen = run.out.find("menu: " + step.choice, at);

@@ -279,8 +279,18 @@ int RunGui(const SGuiOptions& options)
         std::printf("skin %s: %s\n", loaded ? "loaded" : "failed", gui.GetSkinFilePath().c_str());
         std::printf("  name: %s\n  author: %s\n  engine version: %s\n", widget.GetName(), widget.GetAuthor(),
                     widget.GetEngineVersion());
-        for (const auto& [type, text] : widget.GetLastLoadMessages())
-            std::printf("%s%s\n", type == 0 ? "error: " : type == 1 ? "warning: " : "", text.c_str());
+        const auto printMessage = [](const std::pair<int, std::string>& message) {
+            std::printf("%s%s\n", message.first == 0 ? "error: " : message.first == 1 ? "warning: " : "",
+                        message.second.c_str());
+        };
+        for (const auto& message : widget.GetLastLoadMessages())
+            printMessage(message);
+        // What the skin logged while it ran (a picture its window's drawing
+        // budget cut is told at the paint that cut it), once the run is over.
+        const auto printLaterMessages = [&] {
+            for (const auto& message : gui.GetSkinWidget().TakeRunMessages())
+                printMessage(message);
+        };
         for (const std::string& warning : gui.GetStateWarnings())
             std::printf("warning: %s\n", warning.c_str());
         // The window's own word on its loads: a box a skin opens on purpose
@@ -374,6 +384,7 @@ int RunGui(const SGuiOptions& options)
             };
             VelkHost::PlayGuiScript(host.GetHandle(), steps.size(), hooks);
             Settle(audio);
+            printLaterMessages();
             for (int i = 0; i < core.GetInputParamsCount(); ++i) {
                 const auto& param = core.GetInputParam(i);
                 std::unique_ptr<char[]> text(param.GetValueAsText());

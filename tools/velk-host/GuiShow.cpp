@@ -179,6 +179,13 @@ std::string CShowAudio::RunUntilClosed(Velk::Audio::Plugin::CAudioPluginInternal
     // The close is answered at once: the windows leave the display and take
     // no more keys or clicks, whatever the skin is still busy with.
     X11::EndInput();
+    // A box open over the window (a fine edit) goes as the close takes the
+    // focus from it, keeping what was typed as Return would, whichever
+    // window the window manager (or none) left active.
+    if (IsWindow(frame) && GetActiveWindow() != frame) {
+        SetActiveWindow(frame);
+        StandIn::PumpMessages();
+    }
     if (IsWindow(frame))
         SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
     playing = false;

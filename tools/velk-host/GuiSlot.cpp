@@ -14,11 +14,14 @@
 #include "SanitizerDefaults.h"
 #include "StepReport.h"
 
+#include "appengine/actions/CCustomActionWrapper.h"
 #include "appengine/factory/ModelLookups.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "audio/plugin/core/CAudioPluginModel.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/CPluginHostFrame.h"
+#include "audio/pluginhost/core/HostingInterfaces.h"
+#include "audio/pluginhost/maps/CProcessorIOMap.h"
 #include "audio/pluginhost/demo/CHostedPluginFilter.h"
 #include "audio/pluginhost/demo/CSlotDemoCore.h"
 #include "audio/pluginhost/demo/SlotValues.h"
@@ -214,12 +217,12 @@ bool RunState(Plugin::CAudioPluginInternalsBase& core, PH::CSlotDemoCore& demo, 
 std::vector<std::string> RoutingLines(Plugin::CAudioPluginSkinGUI& gui, PH::CSlotDemoCore& demo)
 {
     const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
-    // The skin's slot action, when the skin names it as the sample skin does.
-    Velk::Runtime::IDynamicObject* object = objects.GetObject("slot");
-    const auto* action = dynamic_cast<const PH::CLoadAudioPluginAction*>(object);
-    if (!action)
-        action = dynamic_cast<const PH::CLoadAudioPluginAction*>(
-            AE::FindTypedObject<Velk::DataModel::Objects::IConstAction>(objects, "slot", false));
+    // The skin's slot action, when the skin names it as the sample skin does:
+    // the model holds it inside the wrapper of a skin's custom action.
+    const auto* wrapper = dynamic_cast<const AE::CCustomActionWrapper*>(
+        AE::FindTypedObject<Velk::DataModel::Objects::IConstAction>(objects, "slot", false));
+    const auto* action =
+        wrapper ? dynamic_cast<const PH::CLoadAudioPluginAction*>(wrapper->GetCustomAction()) : nullptr;
     const int32_t slot = action ? action->GetMappingIndex() : 0;
     const auto portName = [&](bool input, int32_t port) {
         const auto* names = action ? (input ? &action->GetMidiInputPorts() : &action->GetMidiOutputPorts()) : nullptr;
@@ -255,9 +258,38 @@ std::vector<std::string> RoutingLines(Plugin::CAudioPluginSkinGUI& gui, PH::CSlo
             "MIDI Output = " + (out.empty() ? std::string("None") : out) + "\n"};
 }
 
+// The slot's audio routing in the words of its Audio I/O window: "Audio
+// Inputs = Automatic", "Audio Outputs = 2 (01. Channel 2, 02. None)", and
+// whether unused channels are muted.
+std::vector<std::string> AudioRoutingLines(PH::CSlotDemoCore& demo)
+{
+    const auto* value = dynamic_cast<const PH::IAudioPluginPropertyValue*>(&demo.GetSlot().GetValue());
+    if (!value)
+        return {};
+    const auto& map = value->GetIOMap();
+    const auto side = [&](bool input) {
+        const int32_t count = input ? map.GetInputsCount() : map.GetOutputsCount();
+        std::string line = std::string(input ? "Audio Inputs = " : "Audio Outputs = ");
+        if (count < 0)
+            return line + "Automatic\n";
+        line += std::to_string(count);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t channel = input ? map.GetInputChannel(i) : map.GetOutputChannel(i);
+            char row[48];
+            std::snprintf(row, sizeof row, "%s%02d. ", i == 0 ? " (" : ", ", int(i + 1));
+            line += row + (channel < 0 ? std::string("None") : "Channel " + std::to_string(channel + 1));
+        }
+        return line + (count > 0 ? ")\n" : "\n");
+    };
+    return {side(true), side(false),
+            std::string("Mute unused channels = ") + (map.GetMuteUnusedChannels() ? "on" : "off") + "\n"};
+}
+
 std::vector<std::string> StepValues(Plugin::CAudioPluginSkinGUI& gui, PH::CSlotDemoCore& demo)
 {
     std::vector<std::string> values = RoutingLines(gui, demo);
+    for (std::string& line : AudioRoutingLines(demo))
+        values.push_back(std::move(line));
     const AE::IAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary();
     for (const char* id : kPrinted)
         values.push_back(ModelValueLine(objects, id));
