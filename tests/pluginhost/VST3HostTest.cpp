@@ -75,6 +75,27 @@ void Init(Plugin::IAudioProcessor& p, int block, int ins = 2, int outs = 2)
     p.Initialize(48000.0, setup);
 }
 
+// A block of two channels of 256 frames, an impulse at the first input's
+// start.
+struct SImpulseBlock
+{
+    SImpulseBlock()
+        : in(2, 256)
+        , out(2, 256)
+    {
+        in.Data(0)[0] = 1.0f;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.samplesCount = 256;
+    }
+    SImpulseBlock(const SImpulseBlock&) = delete;
+    SImpulseBlock& operator=(const SImpulseBlock&) = delete;
+
+    CBlockStreams in;
+    CBlockStreams out;
+    Plugin::CProcessBlock block;
+};
+
 struct CCounter
 {
     int count = 0;
@@ -222,12 +243,9 @@ TEST(VST3Host, ParametersFlowBetweenFrameworkControllerAndProcessor)
     EXPECT_DOUBLE_EQ(mapper->PositionToValue(mapper->ValueToPosition(3.0)), 3.0);
 
     CVelkTestVST3Record& r = *Record("VelkTestVST3Effect");
-    CBlockStreams in(2, 256), out(2, 256);
-    in.Data(0)[0] = 1.0f;
-    Plugin::CProcessBlock block;
-    block.inputs = &in;
-    block.outputs = &out;
-    block.samplesCount = 256;
+    SImpulseBlock impulse;
+    CBlockStreams& out = impulse.out;
+    Plugin::CProcessBlock& block = impulse.block;
     r.pointCount = 0;
     params.GetAt(0)->SetValue(0.5); // the controller's value already
     p.Process(block);
@@ -421,12 +439,9 @@ TEST(VST3Host, APluginMadeWhileItsClassListHoldsTheModuleEntersItOnceAndRunsWith
 
     Plugin::IAudioProcessor& p = *plugin->GetProcessor();
     Init(p, 256);
-    CBlockStreams in(2, 256), out(2, 256);
-    in.Data(0)[0] = 1.0f;
-    Plugin::CProcessBlock block;
-    block.inputs = &in;
-    block.outputs = &out;
-    block.samplesCount = 256;
+    SImpulseBlock impulse;
+    CBlockStreams& out = impulse.out;
+    Plugin::CProcessBlock& block = impulse.block;
     r->pointCount = 0;
     p.GetParams()->GetAt(0)->SetValue(0.25);
     p.Process(block);
@@ -494,12 +509,9 @@ TEST(VST3Host, ModulesWithoutTypeInformationAreListedLoadedAndRun)
     Plugin::IAudioProcessor& p = *plugin->GetProcessor();
     Init(p, 256);
     p.SetParamValue(0, 0.25);
-    CBlockStreams in(2, 256), out(2, 256);
-    in.Data(0)[0] = 1.0f;
-    Plugin::CProcessBlock block;
-    block.inputs = &in;
-    block.outputs = &out;
-    block.samplesCount = 256;
+    SImpulseBlock impulse;
+    CBlockStreams& out = impulse.out;
+    Plugin::CProcessBlock& block = impulse.block;
     p.Process(block);
     EXPECT_FLOAT_EQ(out.Data(0)[32], 0.25f);
     Velk::Serialization::CMemDataObject state;
