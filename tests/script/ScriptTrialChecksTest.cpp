@@ -167,8 +167,8 @@ TEST(ScriptTrialEngine, TheHelpersConfigurationIsTheProcesss)
 // Arrays of a class with no default constructor, in each form that reached
 // a failed check of the library in the process's compile and then indexed a
 // table with -1: the helper now sees what the process sees, and each is
-// refused with one line (or compiles with no failed check); the process
-// never fails a check itself, and goes on.
+// refused with one line naming the check; the process never fails a check
+// itself, and goes on.
 TEST(ScriptTrialChecks, ArraysOfAClassWithNoDefaultConstructorAreRefusedWithOneLine)
 {
     const std::string nd = "class ND { ND(int a) {} }\n";
@@ -193,13 +193,13 @@ TEST(ScriptTrialChecks, ArraysOfAClassWithNoDefaultConstructorAreRefusedWithOneL
         const AngelScript::asUINT before = AngelScript::asGetThreadFailedChecks();
         const bool built = engine.AddScriptCode("nd.as", c.section.c_str(), &log, 0) && engine.BuildScripts(&log);
         EXPECT_EQ(AngelScript::asGetThreadFailedChecks(), before) << c.name;
-        EXPECT_EQ(log.All().find("its compile failed"), std::string::npos) << c.name << "\n" << log.All();
-        if (log.All().find("not compiled") != std::string::npos) {
-            EXPECT_FALSE(built) << c.name;
-            EXPECT_EQ(Occurrences(log.All(), ": not compiled"), 1u) << c.name << "\n" << log.All();
-        }
-        EXPECT_EQ(engine.GetModule() ? engine.GetModule()->GetFunctionByName("Go") != nullptr : false, built)
-            << c.name;
+        EXPECT_FALSE(built) << c.name;
+        EXPECT_EQ(log.messages.size(), 1u) << c.name << "\n" << log.All();
+        EXPECT_EQ(Occurrences(log.All(), "its trial compile failed the script library's internal check "
+                                         "dtIn.GetTokenType() == ttQuestion"),
+                  1u)
+            << c.name << "\n" << log.All();
+        EXPECT_EQ(engine.GetModule() ? engine.GetModule()->GetFunctionByName("Go") : nullptr, nullptr) << c.name;
         int value = 0;
         EXPECT_TRUE(engine.EvaluateScript("return 2;", &value, AngelScript::asTYPEID_INT32, &log)) << log.All();
         EXPECT_EQ(value, 2) << c.name;
