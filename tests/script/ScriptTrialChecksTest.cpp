@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ScriptTest;
@@ -477,4 +478,54 @@ TEST(ScriptTrialHelper, HelpersEndedByAWindowAreBoundedPerSecond)
     EXPECT_TRUE(TrialHelperEndsLeft(other, t0 + 10));
     EXPECT_TRUE(TrialHelperEndsLeft(nullptr, t0 + 10));
     EXPECT_TRUE(TrialHelperEndsLeft(window, t0 + second));
+}
+
+// The process counts the failed checks of its own compiles too: given a
+// helper that finds every text clean (a stand-in that answers "finished"),
+// a function whose variables pass the offsets fails checks in the process's
+// compile, and its module is refused with a line naming the check; nothing
+// of it is left to run.
+TEST(ScriptTrialChecks, TheProcessRefusesACompileThatFailedACheck)
+{
+    CTempFolder folder;
+    const std::string fake = (folder.path / "finished-helper").string();
+    std::ofstream(fake) << "#!/usr/bin/python3\n"
+                           "import os, struct\n"
+                           "os.write(3, b'\\x01\\x00\\x00\\x00R')\n"
+                           "def read(n):\n"
+                           "    data = b''\n"
+                           "    while len(data) < n:\n"
+                           "        part = os.read(3, n - len(data))\n"
+                           "        if not part: raise SystemExit(0)\n"
+                           "        data += part\n"
+                           "    return data\n"
+                           "while True:\n"
+                           "    size = struct.unpack('<I', read(4))[0]\n"
+                           "    read(size)\n"
+                           "    reply = b'F' + bytes(6 * 8)\n"
+                           "    os.write(3, struct.pack('<I', len(reply)) + reply)\n";
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    const auto killHelpers = [] {
+        for (const pid_t helper : Velk::AngelScriptEngine::TrialHelperIds())
+            kill(helper, SIGKILL);
+    };
+    {
+        CScopedEnv helper("VELK_SCRIPT_CHECK", fake);
+        killHelpers();
+        CRecordingLog log;
+        CASEngine engine(&log);
+        ASSERT_TRUE(engine.Init(&log, true, false));
+        std::string text = "int Go() {\n";
+        for (int i = 0; i < 4150; ++i)
+            text += "string s" + std::to_string(i) + " = \"v\";\n";
+        text += "return 1; }\n";
+        testing::internal::CaptureStderr();
+        const bool built = engine.AddScriptCode("locals.as", text.c_str(), &log, 0) && engine.BuildScripts(&log);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(built);
+        EXPECT_EQ(Occurrences(log.All(), "its compile failed the script library's internal check "), 1u)
+            << log.All().substr(0, 3000);
+        EXPECT_EQ(engine.GetModule() ? engine.GetModule()->GetFunctionByName("Go") : nullptr, nullptr);
+        killHelpers();
+    }
 }
