@@ -88,8 +88,9 @@ IMIDIActionTriggerSetting& NavigationTrigger(IMIDIController& midi, int which)
 
 } // namespace
 
-CAudioPluginSkinGUI::CAudioPluginSkinGUI()
-    : m_PluginActionDoneCommand(this, &CAudioPluginSkinGUI::RunPluginActionDone)
+CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::shared_ptr<CHostDoor> door)
+    : m_Door(door ? std::move(door) : CHostDoor::Create())
+    , m_PluginActionDoneCommand(this, &CAudioPluginSkinGUI::RunPluginActionDone)
     , m_SizeChangeHandler(this, &CAudioPluginSkinGUI::OnSizeChange)
     , m_SkinEditHandler(this, &CAudioPluginSkinGUI::OnSkinEdit)
     , m_HistoryHandler(this, &CAudioPluginSkinGUI::OnHistory)
@@ -108,6 +109,11 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     , m_PublishedState(NewPublishedState(), &CAudioPluginSkinGUI::DeletePublishedState)
 {
     RegisterActionClasses();
+    for (Velk::Core::IEventProvider* events :
+         {static_cast<Velk::Core::IEventProvider*>(&m_SizeChanged), static_cast<Velk::Core::IEventProvider*>(&m_StateChanged),
+          static_cast<Velk::Core::IEventProvider*>(&m_ChangedEvents),
+          static_cast<Velk::Core::IEventProvider*>(&m_SkinLoadFailed)})
+        m_Door->Gate(*events);
     using Self = CAudioPluginSkinGUI;
     static constexpr void (Self::*kRuns[kActionCount])() = {
         &Self::OpenMenu,           &Self::OpenPresetsMenu,        &Self::LoadPresetWithDialog,
@@ -420,6 +426,9 @@ bool CAudioPluginSkinGUI::MustQueue()
 
 bool CAudioPluginSkinGUI::RunForHost(std::function<void()> work, bool endsWindowWork)
 {
+    // A host's callback that deletes the owner meanwhile: it goes once this
+    // call has returned.
+    const CHostDoor::CCall call(*m_Door);
     for (;;) {
         if (!MustQueue()) {
             if (RunHere(work))
@@ -442,8 +451,12 @@ bool CAudioPluginSkinGUI::RunHere(const std::function<void()>& work)
         return true;
     }
     // No window's thread: the callers take turns. One that comes while
-    // waiting for its turn goes to that thread.
+    // waiting for its turn goes to that thread. What the call tells the host
+    // (the changed flag, a failed skin load, the size) is told after the
+    // turn, in order: a host thread waiting for the turn may hold a lock the
+    // host's callback takes.
     {
+        const CHostDoor::CTellAfter told;
         CLockedSection lock(m_HostCallLock);
         if (m_HostCalls.IsBound() && !IsOnWindowThread())
             return false;

@@ -177,8 +177,7 @@ void CAudioPluginSkinGUI::OpenPresetSettings(int tab)
     SetChangedSincePresetLoaded(true, true);
     PublishState(true);
     RecordHistoryStep();
-    if (!m_HostCut)
-        m_StateChanged.Notify();
+    TellHost(m_StateChanged);
 }
 
 void CAudioPluginSkinGUI::OpenGlobalSettings()
