@@ -456,3 +456,42 @@ TEST_F(HostDoor, ARestoreThatReturnsIsLive)
     EXPECT_NE(saved.find(" param3=\"-2"), std::string::npos) << saved;
     EXPECT_DOUBLE_EQ(core->GetInputParam(3).GetValue(), -2.0) << "the host's write after its restore was undone";
 }
+
+// Two host threads set the I/O configuration at once while the audio thread
+// renders: each listener call reads the selection under one owner, so the
+// layout the filter runs is the one the core holds (and saves) every time.
+TEST_F(HostDoor, TwoThreadsSettingTheIOConfigurationLeaveTheFilterOnTheOneTheCoreHolds)
+{
+    auto* chain = new Velk::Audio::DSP::CFilterChain(5);
+    Velk::Audio::DSP::BuildProductShapedChain(*chain, 2);
+    // Main 2 x 2, then the alternatives 1 x 1 and 2 x 2.
+    chain->SetProcessInfo(Velk::Audio::DSP::MakeSymmetricProcessInfo(2));
+    CAudioPluginInternalsBase configurable(chain, 48000.0, kBlock);
+    Velk::Core::TIValue<int>& selected = *configurable.GetConnections().GetSelectedIOConfig();
+    std::atomic<bool> stop {false};
+    std::thread audio([&] {
+        while (!stop)
+            RunBlock(configurable);
+    });
+    int differ = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::atomic<int> ready {0};
+        const auto set = [&](int index) {
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            selected.SetValue(index);
+        };
+        std::thread x(set, 0), y(set, 1);
+        x.join();
+        y.join();
+        const int held = selected.GetValue();
+        const int channels = held == 0 ? 1 : 2;
+        if (configurable.GetFilter().GetIOConfiguration().GetInputs().GetCount() != channels ||
+            configurable.GetConnections().GetConnectedInputsCount()->GetValue() != channels)
+            ++differ;
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(differ, 0) << "rounds where the filter ran another configuration than the core held";
+}

@@ -189,12 +189,11 @@ public:
     // counts at once, before its values are told); reading applies one, all
     // or nothing: the core's values and the model's part are read whole
     // before anything is applied, the GUI's last. The host is told of what a
-    // restore changed after the state's lock is let go; a restore that comes
-    // while another thread applies one is taken by that thread (the newest
-    // wins), and returns once it or a newer one is live, so what the host
-    // reads after it is what it restored (the wait holds nothing of ours: a
-    // host whose callback waits for the restoring thread has made its own
-    // cycle). The stream's "ApplicativeContext" tells why ("Preset" for
+    // restore changed after the state's lock is let go. The newest restore
+    // staged is applied by whichever restoring thread comes first (nothing is
+    // told or waited for while its values are set), so a restore returns
+    // once it or a newer one is live: what the host reads after it is what it
+    // restored. The stream's "ApplicativeContext" tells why ("Preset" for
     // preset files).
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
