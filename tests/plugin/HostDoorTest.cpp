@@ -7,13 +7,13 @@
 #include "audio/plugin/core/CAudioPluginModel.h"
 #include "audio/plugin/core/CHostDoor.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
-#include "audio/plugin/gui/CPluginHostFrame.h"
 #include "audio/plugin/gui/dialogs/CPluginSettingsDialog.h"
 #include "core/runtime/IDynamicObject.h"
 #include "core/system/CMutexThreadInvoker.h"
 #include "core/system/HeldLocks.h"
 #include "datamodel/persistence/ModelObjectInterfaces.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
+#include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
@@ -105,14 +105,21 @@ protected:
         delete core;
         for (int i = 0; i < 100 && !g_destroyed; ++i)
             Settle();
-        if (host)
-            host->Close();
-        Settle();
+        CloseFrame();
     }
+    // The host's frame with the editor in it (the window's thread is this one).
     void OpenEditor()
     {
-        host = std::make_unique<CPluginHostFrame>(*gui);
-        ASSERT_TRUE(host->Open("Vantrel"));
+        ASSERT_TRUE(frame.Create(nullptr));
+        SetWindowPos(frame.GetHandle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+        ShowWindow(frame.GetHandle(), SW_SHOW);
+        ASSERT_TRUE(gui->AttachToParentWindow(frame.GetHandle()));
+        Settle();
+    }
+    void CloseFrame()
+    {
+        if (frame.GetHandle())
+            frame.DestroySystemObject();
         Settle();
     }
     static void Settle()
@@ -147,9 +154,12 @@ protected:
     }
 
     TestSupport::CScopedEnv installed;
+    // The model's threads outlive the core.
+    VelkPluginTest::CDrivenTimers modelTimers;
+    Velk::System::CMutexThreadInvoker modelInvoker;
     CAudioPluginInternalsBase* core = nullptr;
     CAudioPluginSkinGUI* gui = nullptr;
-    std::unique_ptr<CPluginHostFrame> host;
+    Velk::GUI::CFrameWindow frame;
 };
 
 } // namespace
@@ -254,9 +264,7 @@ TEST_F(HostDoor, TheEditorsFirstOpenNeverTellsTheHostInsideItsTurn)
 // meanwhile is back at once with the restore whole.
 TEST_F(HostDoor, ARestoresModelPartTellsTheHostOnceTheModelsLockIsLetGo)
 {
-    VelkPluginTest::CDrivenTimers timers;
-    Velk::System::CMutexThreadInvoker invoker;
-    ASSERT_TRUE(core->LoadPluginModel(&timers, &invoker));
+    ASSERT_TRUE(core->LoadPluginModel(&modelTimers, &modelInvoker));
     Velk::AppEngine::ISkinModel& model = *core->GetPluginModel()->GetModel();
     FindModelParam(model, "link_gains")->SetValue(1.0);
     core->GetInputParam(1).SetValue(-18.0);
@@ -313,7 +321,6 @@ TEST_F(HostDoor, DeleteFromACallbackOnItsOwnThreadWaitsForTheOutermostCall)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         if (!core) {
-            host.reset();
             core = new CTrackedCore;
             gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
         }
@@ -359,9 +366,7 @@ TEST_F(HostDoor, DeleteFromACallbackOnItsOwnThreadWaitsForTheOutermostCall)
         EXPECT_EQ(callsAfter.load(), 0);
         delete callback;
         delete after;
-        if (host)
-            host->Close();
-        Settle();
+        CloseFrame();
     }
 }
 
@@ -413,8 +418,8 @@ TEST_F(HostDoor, ARestoreThatReturnsIsLive)
 {
     const VelkPluginTest::CWatchdog watchdog(60s, "two host threads restoring");
     const std::string base = core->SaveStateText(nullptr);
-    const std::string n = WithParam(WithParam(base, 1, -20.0), 3, -20.0);
-    const std::string o = WithParam(WithParam(base, 1, -10.0), 3, -10.0);
+    const std::string n = WithParam(WithParam(base, 1, -20.0), 2, -20.0);
+    const std::string o = WithParam(WithParam(base, 1, -10.0), 2, -10.0);
     std::atomic<bool> b1In {false}, b2Restoring {false};
     const std::thread::id* b1Id = nullptr;
     std::thread::id b1;
@@ -436,7 +441,7 @@ TEST_F(HostDoor, ARestoreThatReturnsIsLive)
     b1 = t1.get_id();
     b1Id = &b1;
     b1Known.set_value();
-    double read1 = 0, read3 = 0;
+    double read1 = 0, read2 = 0;
     std::string saved;
     std::thread t2([&] {
         while (!b1In)
@@ -444,17 +449,17 @@ TEST_F(HostDoor, ARestoreThatReturnsIsLive)
         b2Restoring = true;
         core->LoadStateText(o.data(), o.size(), nullptr);
         read1 = core->GetInputParam(1).GetValue();
-        read3 = core->GetInputParam(3).GetValue();
-        core->GetInputParam(3).SetValue(-2.0);
+        read2 = core->GetInputParam(2).GetValue();
+        core->GetInputParam(2).SetValue(-2.0);
         saved = core->SaveStateText(nullptr);
     });
     t1.join();
     t2.join();
     core->GetInputParam(1).GetValueChangedEventProvider().RemoveListener(&callback);
     EXPECT_DOUBLE_EQ(read1, -10.0) << "read before the restore was live";
-    EXPECT_DOUBLE_EQ(read3, -10.0) << "read before the restore was live";
-    EXPECT_NE(saved.find(" param3=\"-2"), std::string::npos) << saved;
-    EXPECT_DOUBLE_EQ(core->GetInputParam(3).GetValue(), -2.0) << "the host's write after its restore was undone";
+    EXPECT_DOUBLE_EQ(read2, -10.0) << "read before the restore was live";
+    EXPECT_NE(saved.find(" param2=\"-2"), std::string::npos) << saved;
+    EXPECT_DOUBLE_EQ(core->GetInputParam(2).GetValue(), -2.0) << "the host's write after its restore was undone";
 }
 
 // Two host threads set the I/O configuration at once while the audio thread
