@@ -926,14 +926,15 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
                     }
                 }
                 if (writes) {
+                    // Parameter 2: the checks of whole saves read parameter 1.
                     const double written = -40.0 + double(random() % 20);
-                    core->GetInputParam(1).SetValue(written);
+                    core->GetInputParam(2).SetValue(written);
                     const std::lock_guard<std::mutex> hold(book);
                     if (change.alone && change.ticket == restoresStarted &&
-                        std::abs(core->GetInputParam(1).GetValue() - written) > 1e-9)
+                        std::abs(core->GetInputParam(2).GetValue() - written) > 1e-9)
                         ++undone;
                 }
-                endChange(change, writes ? -1 : variant);
+                endChange(change, variant);
                 break;
             }
             case 6:

@@ -538,6 +538,17 @@ void CAudioPluginSkinGUI::OnDispatchLeft()
 
 bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
 {
+    // The first attach with no window's thread makes the caller that thread:
+    // bound in its turn, it then makes the window outside the turn, as the
+    // window's thread does, and what that tells the host (a failed skin load
+    // while its report is there, the size, the changed flag) is told as it
+    // happens, with no turn held that a host thread may wait for.
+    if (parent && !m_HostCalls.IsBound()) {
+        const CHostDoor::CTellAfter told;
+        CLockedSection turn(m_HostCallLock);
+        if (!m_HostCalls.IsBound() && !m_SkinWidget.IsCreated())
+            m_HostCalls.BindToCurrentThread();
+    }
     // Made on the GUI thread when its window is there: the skin's load is
     // not waited for, and its result was never told to the host.
     RunForHost([this, parent] { Attach(parent); }, false);
