@@ -411,8 +411,9 @@ bool CAudioPluginSkinGUI::IsForWindowThread()
 
 bool CAudioPluginSkinGUI::MayRunWindowWork() const
 {
-    // A modal loop over the window runs inside one of its messages.
-    return !m_SkinWidget.IsDispatching();
+    // A modal loop over the window runs inside one of its messages; the
+    // settings dialog's may also run from a call made on this thread.
+    return !m_SkinWidget.IsDispatching() && !m_SettingsDialog;
 }
 
 bool CAudioPluginSkinGUI::MustQueue()
