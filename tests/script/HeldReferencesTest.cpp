@@ -128,6 +128,13 @@ const SForm kForms[] = {
         T@ tg;
         int Run() { freed = 0; @tg = T(); tg.x = 99; T t; t = tg; return t.x * 10 + freed; })",
      991},
+    {"DefaultAssignFromMemberOfADroppedHolder", R"(
+        class T { int x; ~T() { freed++; } T& opAssign(const T &in o) { @hd = null; Spray(); x = o.x; return this; } }
+        class D { T t; }
+        class HD { D d; }
+        HD@ hd;
+        int Run() { freed = 0; @hd = HD(); hd.d.t.x = 99; D c; c = hd.d; return c.t.x * 10 + freed; })",
+     991},
     {"InitialisedFromElement", R"(
         class T { int x; ~T() { freed++; } T& opAssign(const T &in o) { ta.resize(0); Spray(); x = o.x; return this; } }
         array<T> ta;
@@ -240,18 +247,38 @@ TEST_P(HeldReferences, TheCalledCodeSeesItsObjectAlive)
 INSTANTIATE_TEST_SUITE_P(Forms, HeldReferences, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<SForm>& info) { return std::string(info.param.name); });
 
-// A null handle passed by reference is still refused before the call, and
-// objects of the calling function need no hold to stay alive.
-TEST_F(CEngineFixture, HeldReferencesKeepNullChecksAndLocals)
+// A null handle passed by reference or copied from is still refused before
+// the call; copies by the default assignment and objects of the calling
+// function (which need no hold) keep their values.
+TEST_F(CEngineFixture, HeldReferencesKeepNullChecksAndValues)
 {
     const std::string code = std::string(kPrelude) + R"(
         class K { V v; int Go() { return Write(v) + Write(this.v) + v.x; } }
+        class W { int x; W& opAssign(const W &in o) { x = o.x; return this; } }
+        class Plain { int x; }
+        class HP { Plain p; Plain@ h; }
+        W@ gw;
+        Plain@ gp;
+        array<int>@ gnone;
         int Locals() { H h; V@ l = V(); int r = Write(h.v) + Write(l); K k; return r + h.v.x + l.x + k.Go(); }
+        int Copies() {
+            HP@ hp = HP(); hp.p.x = 5; @hp.h = Plain(); hp.h.x = 4; @gp = Plain(); gp.x = 3;
+            Plain t; t = hp.p; int a = t.x; t = hp.h; int b = t.x; t = gp; return a * 100 + b * 10 + t.x;
+        }
+        int NullSources() {
+            int r = 0;
+            W w; try { w = gw; } catch { r += 1; }
+            Plain p; @gp = null; try { p = gp; } catch { r += 10; }
+            array<int> a; try { a = gnone; } catch { r += 100; }
+            return r;
+        }
         int Null() { @gh = null; return Write(gh); }
     )";
     ASSERT_TRUE(engine.AddScriptCode("held", code.c_str(), &log, 0));
     ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
     EXPECT_EQ(Eval<int>("return Locals();"), 990 * 4 + 99 * 2 + 99);
+    EXPECT_EQ(Eval<int>("return Copies();"), 543);
+    EXPECT_EQ(Eval<int>("return NullSources();"), 111);
     log.Clear();
     EXPECT_FALSE(Exec("Null();"));
     EXPECT_TRUE(log.Contains("Null pointer access")) << log.All();
