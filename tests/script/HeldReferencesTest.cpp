@@ -3,7 +3,9 @@
 // array's element): the call clears that path and then reads or writes its
 // argument or its own object. The caller holds the object for the whole call,
 // so the called code sees it alive and it is freed only after the call
-// returns. Run under ASan, where each of these wrote or read freed memory.
+// returns. Run under ASan: the &inout arguments reached through a handle and
+// the sources of copies, which the compiler passed unheld, wrote or read
+// freed memory; the other forms were held already and stay so.
 
 #include "ScriptTestSupport.h"
 
@@ -16,9 +18,9 @@ namespace {
 // Every form counts the destructors of its objects in "freed" from the start
 // of its run: a held object is not freed inside the call and is freed once
 // the call is over. The classes are such that the collector keeps none of
-// them: each is freed when its last handle goes. "Spray"
-// allocates objects of the freed one's size in between, so that an unheld
-// object's memory would be taken by others.
+// them: each is freed when its last handle goes. "Spray" allocates objects
+// of the freed one's size in between, so that an unheld object's memory
+// would be taken by others.
 const char* const kPrelude = R"(
     int freed = 0;
     final class V { int x; V() {} V(int a) { x = a; } ~V() { freed++; } }
