@@ -69,6 +69,9 @@ public:
     // (the file is the loaded one from then on).
     void SetCurrent(const char* name, const char* file);
     const char* GetUserDefaultPath() const { return m_userDefault.c_str(); }
+    // The parameter values a preset file holds, read whole; null when it
+    // cannot be read.
+    static std::shared_ptr<const std::vector<double>> ReadPresetValues(const std::string& path);
 
     // Holds the store's state lock. What the presets change while a thread
     // holds one is told when that thread lets go of its outermost one (a
@@ -110,6 +113,7 @@ private:
     mutable std::mutex m_currentLock;
     std::string m_currentName, m_currentFile;
     std::string m_loadedFile;
+    std::shared_ptr<const std::vector<double>> m_loadedValues;
     // A change made while a hold of this thread was up, to tell at its end.
     std::atomic<bool> m_tellPending {false};
     Velk::System::CMTEventProvider m_changed;
