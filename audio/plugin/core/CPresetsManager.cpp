@@ -73,6 +73,10 @@ std::string LastName(const std::string& folder)
 // Folders deeper than this are not listed (a link loop or a hostile tree).
 constexpr int kMaxDepth = 8;
 
+// How often a step loads the newest step's preset again while steps on other
+// threads keep coming (each of them checks for itself as well).
+constexpr int kMaxStepReloads = 4;
+
 } // namespace
 
 // One scan's lists: built by Scan, then only read.
@@ -316,16 +320,40 @@ int CPresetsManager::GetCurrentPresetIndex() const
 
 bool CPresetsManager::Step(int direction)
 {
-    // The step is taken from the preset current when it loads the next, in
-    // one published listing.
     const CStateHold hold(*this);
     const std::shared_ptr<const IPresetLists> lists = GetLists();
     const int count = lists->GetCount();
     if (count == 0)
         return false;
-    const int current = lists->IndexOf(GetCurrent().file);
-    const int next = current < 0 ? (direction > 0 ? 0 : count - 1) : (current + direction + count) % count;
-    return Load(lists->GetAt(next)->GetFilePath(), "Preset");
+    // The step reads where it goes from and advances under one owner: a step
+    // under way on another thread counts, this one goes on from its preset.
+    std::string target;
+    uint64_t step = 0;
+    {
+        const std::lock_guard<std::mutex> owner(m_currentLock);
+        const int current = lists->IndexOf(m_stepsUnderWay > 0 ? m_stepTarget : m_currentFile);
+        const int next = current < 0 ? (direction > 0 ? 0 : count - 1) : (current + direction + count) % count;
+        target = lists->GetAt(next)->GetFilePath();
+        m_stepTarget = target;
+        step = ++m_stepCount;
+        ++m_stepsUnderWay;
+    }
+    bool ok = Load(target.c_str(), "Preset");
+    // A later step's restore may have come before this one's: the newest
+    // step's preset is loaded again, so that it is the one that stays.
+    for (int again = 0;; ++again) {
+        {
+            const std::lock_guard<std::mutex> owner(m_currentLock);
+            if (step == m_stepCount || again == kMaxStepReloads) {
+                --m_stepsUnderWay;
+                break;
+            }
+            step = m_stepCount;
+            target = m_stepTarget;
+        }
+        ok = Load(target.c_str(), "Preset") && ok;
+    }
+    return ok;
 }
 
 bool CPresetsManager::SavePresetFile(const char* path, const char* context)
