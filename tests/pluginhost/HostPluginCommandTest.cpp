@@ -20,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -1066,6 +1067,34 @@ TEST(HostPluginCommands, TheVST2ListingSkipsVST3Bundles)
     ASSERT_EQ(RunHost("plugins --format vst2", &listing), 0);
     EXPECT_NE(listing.find("Velk Test Split"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("Velk Test Mono"), std::string::npos) << listing;
+}
+
+// A library that loads and exports no plug-in entry (a plug-in collection's
+// shared core, a copied system library) holds no plug-in: it is named once
+// and the list is whole without it.
+TEST(HostPluginCommands, ALibraryWithoutAPluginEntryIsNamedOnceAndTheListStaysWhole)
+{
+    VelkTest::CTempFolder temp;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::canonical(temp.Path());
+    fs::create_directories(folder / "vst");
+    Dl_info math {};
+    static double (*volatile cosine)(double) = &::cos;
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(cosine), &math), 0);
+    ASSERT_NE(math.dli_fname, nullptr);
+    fs::copy_file(math.dli_fname, folder / "vst/libm-copy.so");
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestSplit"), folder / "vst/split.so");
+    VelkTest::CScopedEnv vst("VST_PATH", folder / "vst");
+    const VelkTest::SChildResult listed = VelkTest::RunHost({"plugins", "--format", "vst2"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.out << listed.err;
+    const std::string libm = "'" + (folder / "vst/libm-copy.so").string() + "'";
+    EXPECT_NE(listed.err.find("no plug-in in " + libm + ": it exports neither \"VSTPluginMain\" nor \"main\""),
+              std::string::npos)
+        << listed.err;
+    EXPECT_EQ(listed.err.find(libm), listed.err.rfind(libm)) << "named once: " << listed.err;
+    EXPECT_EQ(listed.err.find("skipped"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("1 plug-in found\n"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.out.find("\t" + (folder / "vst/split.so").string() + "\n"), std::string::npos) << listed.out;
 }
 
 namespace {

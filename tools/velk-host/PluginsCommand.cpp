@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -152,19 +153,54 @@ int Examine(const std::string& path, const std::function<void(SFindings&)>& exam
     for (const std::string& line : findings.lines)
         std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    if (!findings.skipped.empty()) {
+    if (findings.empty) {
+        std::fprintf(stderr, "velk-host plugins: no plug-in in '%s': %s\n", path.c_str(), findings.skipped.c_str());
+    } else if (!findings.skipped.empty()) {
         std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(), findings.skipped.c_str());
-        s_unexamined += findings.empty ? 0 : 1;
+        ++s_unexamined;
     }
     return int(findings.lines.size());
 }
 
 // Lists the plug-ins of one module, as its shell iterator (TShell) finds them:
 // a line of the format, the identifier `id` gives, the name and the module.
+// The entry functions a module of a format exports; a library that loads
+// and exports none of them holds no plug-in (a plug-in's shared core, a copied
+// system library): it is named, and the listing is whole without it.
+struct SEntries
+{
+    std::vector<const char*> names;
+    const char* missing;
+};
+
 template <class TShell, class TId>
-int ListModule(const std::string& path, const char* format, const char* none, TId id)
+int ListModule(const std::string& path, const char* format, const char* none, const SEntries& entries, TId id)
 {
     return Examine(path, [&](SFindings& findings) {
+        // Held while the shell looks: loaded once.
+        struct SHeld
+        {
+            HMODULE module;
+            ~SHeld()
+            {
+                if (module)
+                    PH::FreePluginModule(module);
+            }
+        } held {entries.names.empty() ? nullptr : PH::LoadPluginModule(path.c_str())};
+        if (!entries.names.empty()) {
+            if (!held.module) {
+                findings.skipped = PH::GetPluginModuleError();
+                if (findings.skipped.empty())
+                    findings.skipped = "it could not be loaded";
+                return;
+            }
+            if (std::none_of(entries.names.begin(), entries.names.end(),
+                             [&](const char* name) { return PH::GetPluginModuleEntry(held.module, name) != nullptr; })) {
+                findings.empty = true;
+                findings.skipped = entries.missing;
+                return;
+            }
+        }
         TShell shell(path.c_str());
         shell.First();
         if (shell.IsDone()) {
@@ -188,18 +224,24 @@ int RunPlugins(bool vst2, bool vst3)
     s_unexamined = 0;
     int found = 0;
     if (vst2) {
+        const SEntries entries {{"VSTPluginMain", "main"},
+                                "it exports neither \"VSTPluginMain\" nor \"main\": a library, not a VST 2.x plug-in"};
         ForEachModule(PH::GetDefaultVSTFolders(), ".so", [&](const std::string& path) {
             if (CheckModule(path, path))
-                found += ListModule<VST2::CVSTShellIterator>(path, "VST2", "no VST2 plug-in in it", [](auto& shell) {
-                    return VST2::FormatVSTUniqueID(shell.GetCurrentUniqueID());
-                });
+                found += ListModule<VST2::CVSTShellIterator>(path, "VST2", "no VST2 plug-in in it", entries,
+                                                             [](auto& shell) {
+                                                                 return VST2::FormatVSTUniqueID(
+                                                                     shell.GetCurrentUniqueID());
+                                                             });
         });
     }
     if (vst3) {
+        // The module's own entry (ModuleEntry) runs when the shell loads it first.
+        const SEntries entries {{}, nullptr};
         ForEachModule(PH::GetDefaultVST3Folders(), ".vst3", [&](const std::string& path) {
             if (CheckModule(path, VST3::ResolveVST3ModulePath(path.c_str())))
                 found += ListModule<VST3::CVST3ShellIterator>(
-                    path, "VST3", "no VST3 audio class in it",
+                    path, "VST3", "no VST3 audio class in it", entries,
                     [](auto& shell) { return shell.GetCurrentClassId().ToString(); });
         });
     }
@@ -229,7 +271,8 @@ void RegisterPluginsCommand(CLI::App& tool)
         "within 60 s is named on standard error as skipped with how it failed, and the listing goes on; "
         "what a module prints goes to standard error. Exit 1 when any module could not be examined (damaged, not "
         "loaded, crashed, ended or did not answer): the others are listed, but the list is not whole; a module that "
-        "loads and holds no plug-in of the format is named and does not count. "
+        "loads and holds no plug-in of the format (a library that exports no plug-in entry, such as a plug-in "
+        "collection's shared core) is named once and does not count. "
         "VST_PATH and VST3_PATH (folders separated by ':') replace the default folders "
         "(~/.vst ~/.lxvst /usr/lib/vst /usr/lib/lxvst /usr/local/lib/vst /usr/local/lib/lxvst; "
         "~/.vst3 /usr/lib/vst3 /usr/local/lib/vst3). Listing loads each module.");
