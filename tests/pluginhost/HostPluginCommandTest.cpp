@@ -1079,7 +1079,7 @@ TEST(HostPluginCommands, ALibraryWithoutAPluginEntryIsNamedOnceAndTheListStaysWh
     const fs::path folder = fs::canonical(temp.Path());
     fs::create_directories(folder / "vst");
     Dl_info math {};
-    static double (*volatile cosine)(double) = &::cos;
+    double (*const cosine)(double) = &::cos;
     ASSERT_NE(::dladdr(reinterpret_cast<void*>(cosine), &math), 0);
     ASSERT_NE(math.dli_fname, nullptr);
     fs::copy_file(math.dli_fname, folder / "vst/libm-copy.so");
