@@ -231,6 +231,9 @@ void Draw(HWND window, CEditState& s, HDC dc)
         s.scroll = caretX - visible;
     if (caretX < s.scroll)
         s.scroll = caretX;
+    // No more hidden than the text needs: a text that fits (typed over a long
+    // one) shows from its first character.
+    s.scroll = std::max(0, std::min(s.scroll, TextWidth(window, text) - visible));
     RECT area{kMargin - s.scroll, 0, client.right + std::max(s.scroll, 0), client.bottom};
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP;
     const int saved = SaveDC(dc);

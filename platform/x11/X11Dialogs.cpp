@@ -188,10 +188,20 @@ LRESULT PromptProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             if (!prompt->accept || prompt->accept(window, text)) {
                 prompt->text = text;
                 prompt->answer = IDOK;
+            } else if (IsWindow(prompt->edit)) {
+                // Refused (a message box said why): the keys go back to the
+                // text, ready to be typed over, not to the button.
+                SetFocus(prompt->edit);
+                SendMessageW(prompt->edit, EM_SETSEL, 0, -1);
             }
         } else if (LOWORD(wParam) == IDCANCEL) {
             prompt->answer = IDCANCEL;
         }
+        return 0;
+    case WM_SETFOCUS:
+        // Activated with no control focused (back from a message box): the text takes the keys.
+        if (prompt && IsWindow(prompt->edit))
+            SetFocus(prompt->edit);
         return 0;
     case WM_CLOSE:
         if (prompt)

@@ -829,6 +829,71 @@ TEST_F(PluginWindowX11Test, GuiShowClosesAtOnceWhileKeysRepeatIntoACostlySkin)
     EXPECT_NE(closed.out.find("window 200x100"), std::string::npos) << closed.out;
 }
 
+// A window of forty dear knob pictures, closed while they are being drawn
+// (and once more after a while): the process ends within half a second of
+// the close, with the values printed and the picture written, without a
+// window manager at 96 DPI. Once, it ended 3-6 s after its window went.
+TEST_F(PluginWindowX11Test, GuiShowEndsWithinHalfASecondOfTheCloseWhilePicturesAreDrawn)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kSanitizedTeardownMs = 1500;
+#else
+    constexpr int kSanitizedTeardownMs = 0;
+#endif
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><radialGradient "
+                      "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                      "</radialGradient>";
+    for (int i = 0; i < 8000; ++i)
+        svg += "<rect width=\"100\" height=\"100\" fill=\"url(#r)\" fill-opacity=\"0.5\"/>";
+    svg += "</svg>";
+    std::string skin = "<SKIN id=\"s\" name=\"Dear\" show_messages=\"false\"><PARAM id=\"p\" min=\"0\" max=\"1\" "
+                       "default=\"0\"/><ROW>";
+    for (int i = 0; i < 40; ++i) {
+        std::ofstream(temp / ("knob-" + std::to_string(i) + ".svg")) << svg;
+        skin += "<IMAGE_PARAM_KNOB param_id=\"p\" image=\"knob-" + std::to_string(i) + ".svg\" images_count=\"2\"/>";
+        if (i % 8 == 7)
+            skin += "</ROW><ROW>";
+    }
+    const std::string skinFile = temp / "dear.xml";
+    std::ofstream(skinFile) << skin << "</ROW></SKIN>\n";
+    const struct
+    {
+        const char* what;
+        int showMs;      // shown this long before the close
+        bool picture;    // a PNG asked for
+    } runs[] = {{"closed as it shows", 0, false}, {"closed as it shows, a picture asked for", 0, true},
+                {"closed after a second", 1000, false}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        const std::string png = temp / "dear.png";
+        fs::remove(png);
+        std::vector<std::string> arguments = {VelkTest::HostPath(), "gui", "--show", "--skin", skinFile};
+        if (run.picture)
+            arguments.push_back(png);
+        std::optional<TestSupport::CScopedEnv> env;
+        env.emplace("DISPLAY", s_xvfb->Display());
+        VelkTest::CChild shown(arguments);
+        env.reset();
+        CWatchdog watchdog(shown.GetPid(), 120);
+        const xcb_window_t window = user->WaitForReady(kTitle);
+        ASSERT_NE(window, 0u) << "the window never showed ready for input";
+        std::this_thread::sleep_for(std::chrono::milliseconds(run.showMs));
+        user->RequestClose(window);
+        const auto asked = Clock::now();
+        const VelkTest::SChildResult closed = shown.Wait();
+        const auto ended = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+        // Half a second in an optimised build; this build's sanitizer frees
+        // the pictures' 320,000 shapes (and ends the process) about 1 s slower.
+        EXPECT_LT(ended, (500 + kSanitizedTeardownMs) * VelkTest::kBuildSlowdown)
+            << "the process ended " << ended << " ms after the close";
+        EXPECT_EQ(closed.exitCode, 0) << closed.out << closed.err;
+        EXPECT_NE(closed.out.find("window "), std::string::npos) << closed.out;
+        if (run.picture) {
+            EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 1000u) << "the picture written at the end";
+        }
+    }
+}
+
 // Third-party editors: an OpenGL VST2 plug-in of Debian's dpf-plugins-vst in
 // the slot demo, its editor drawing through GLX into the X child that the
 // editor window's foreign host gets.

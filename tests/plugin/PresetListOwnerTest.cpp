@@ -208,6 +208,44 @@ TEST_F(PresetListOwner, HostThreadsReadAndStepTheListsWhileTheWindowOpensThePres
     gui.SetConnections(nullptr);
 }
 
+// Two host threads stepping at once take two steps, not one: each step goes
+// on from where the one before it went, and the preset that stays is the
+// last step's, whichever restore came last.
+TEST_F(PresetListOwner, TwoHostThreadsSteppingAtOnceEachCount)
+{
+    CPresetsManager& presets = core->GetPresetsManager();
+    const std::shared_ptr<const IPresetLists> lists = presets.GetLists();
+    const int count = lists->GetCount();
+    ASSERT_GE(count, 4);
+    const CWatchdog watchdog(std::chrono::seconds(120), "the stepping threads");
+    int lost = 0;
+    constexpr int kRounds = 150;
+    for (int round = 0; round < kRounds; ++round) {
+        const int start = presets.GetCurrentPresetIndex();
+        ASSERT_GE(start, 0) << round;
+        const bool forward = round % 3 != 2;
+        std::atomic<int> ready {0};
+        std::atomic<bool> go {false};
+        std::vector<std::thread> hosts;
+        for (int h = 0; h < 2; ++h)
+            hosts.emplace_back([&] {
+                ++ready;
+                while (!go.load())
+                    std::this_thread::yield();
+                EXPECT_TRUE(forward ? presets.LoadNextPreset() : presets.LoadPreviousPreset());
+            });
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        go = true;
+        for (std::thread& host : hosts)
+            host.join();
+        const int expected = (start + (forward ? 2 : -2) + count) % count;
+        const SCurrentPreset current = presets.GetCurrent();
+        lost += current.file != lists->GetAt(expected)->GetFilePath();
+    }
+    EXPECT_EQ(lost, 0) << "rounds of " << kRounds << " where two steps counted as one";
+}
+
 TEST_F(PresetListOwner, AHeldListingStaysWholeAndARefreshThatFindsNoChangePublishesNothing)
 {
     CPresetsManager& presets = core->GetPresetsManager();

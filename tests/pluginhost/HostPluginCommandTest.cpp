@@ -20,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -1066,6 +1067,98 @@ TEST(HostPluginCommands, TheVST2ListingSkipsVST3Bundles)
     ASSERT_EQ(RunHost("plugins --format vst2", &listing), 0);
     EXPECT_NE(listing.find("Velk Test Split"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("Velk Test Mono"), std::string::npos) << listing;
+}
+
+// A library that loads and exports no plug-in entry (a plug-in collection's
+// shared core, a copied system library) holds no plug-in: it is named once
+// and the list is whole without it.
+TEST(HostPluginCommands, ALibraryWithoutAPluginEntryIsNamedOnceAndTheListStaysWhole)
+{
+    VelkTest::CTempFolder temp;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::canonical(temp.Path());
+    fs::create_directories(folder / "vst");
+    Dl_info math {};
+    double (*const cosine)(double) = &::cos;
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(cosine), &math), 0);
+    ASSERT_NE(math.dli_fname, nullptr);
+    fs::copy_file(math.dli_fname, folder / "vst/libm-copy.so");
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestSplit"), folder / "vst/split.so");
+    VelkTest::CScopedEnv vst("VST_PATH", folder / "vst");
+    const VelkTest::SChildResult listed = VelkTest::RunHost({"plugins", "--format", "vst2"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.out << listed.err;
+    const std::string libm = "'" + (folder / "vst/libm-copy.so").string() + "'";
+    EXPECT_NE(listed.err.find("no plug-in in " + libm + ": it exports neither \"VSTPluginMain\" nor \"main\""),
+              std::string::npos)
+        << listed.err;
+    EXPECT_EQ(listed.err.find(libm), listed.err.rfind(libm)) << "named once: " << listed.err;
+    EXPECT_EQ(listed.err.find("skipped"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("1 plug-in found\n"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.out.find("\t" + (folder / "vst/split.so").string() + "\n"), std::string::npos) << listed.out;
+}
+
+// A folder named as a bundle without its module: `plugin` refuses it naming
+// the module it looked for, even inside a real bundle (never that bundle's
+// plug-in), and `plugins` looks inside it as `plugin` loads from there.
+TEST(HostPluginCommands, ABundleWithoutItsModuleIsRefusedAndPluginsListsWhatPluginLoads)
+{
+    VelkTest::CTempFolder temp;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::canonical(temp.Path());
+    const fs::path module = Velk::Audio::VST3Host::ResolveVST3ModulePath(
+        VelkTest::TestVST3Path("VelkTestVST3Effect").c_str());
+    const std::string arch = module.parent_path().filename().string();
+    const auto bundle = [&](const fs::path& at) {
+        fs::create_directories(at / "Contents" / arch);
+        fs::copy_file(module, at / "Contents" / arch / (at.stem().string() + ".so"));
+    };
+    bundle(folder / "vst3/real-outer.vst3");
+    fs::create_directories(folder / ("vst3/real-outer.vst3/empty.vst3/Contents/" + arch));
+    // Folders named as bundles that are none: what is inside them loads.
+    fs::create_directories(folder / "vst3/plain.vst3");
+    bundle(folder / "vst3/plain.vst3/Inner.vst3");
+    fs::create_directories(folder / "vst/kit.vst3");
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestMono"), folder / "vst/kit.vst3/mono.so");
+    fs::copy_file(VelkTest::TestVSTPath("VelkTestSplit"), folder / "vst/split.so");
+    fs::create_directories(folder / ("vst3/Bare.vst3/Contents/" + arch));
+
+    const std::string empty = folder / "vst3/real-outer.vst3/empty.vst3";
+    const std::string looked = empty + "/Contents/" + arch + "/empty.so";
+    for (const std::string& workingDirectory : {std::string(), empty}) {
+        VelkTest::SChildOptions options;
+        options.workingDirectory = workingDirectory;
+        const VelkTest::SChildResult r = VelkTest::RunHost(
+            {"plugin", workingDirectory.empty() ? empty : ".", folder / "out.wav", "--tone"}, options);
+        EXPECT_EQ(r.exitCode, 1) << workingDirectory << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find("'" + looked + "'"), std::string::npos) << workingDirectory << ": " << r.err;
+        EXPECT_FALSE(fs::exists(folder / "out.wav")) << workingDirectory;
+    }
+
+    VelkTest::CScopedEnv vst("VST_PATH", folder / "vst");
+    VelkTest::CScopedEnv vst3("VST3_PATH", folder / "vst3");
+    const VelkTest::SChildResult listed = VelkTest::RunHost({"plugins"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.out << listed.err;
+    EXPECT_NE(listed.err.find("no VST3 plug-in in '" + (folder / "vst3/Bare.vst3").string() + "'"), std::string::npos)
+        << listed.err;
+    EXPECT_EQ(listed.err.find("skipped"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("4 plug-ins found\n"), std::string::npos) << listed.err;
+    std::vector<std::string> modules;
+    for (size_t at = 0; at < listed.out.size();) {
+        const size_t end = listed.out.find('\n', at);
+        const std::string line = listed.out.substr(at, end - at);
+        modules.push_back(line.substr(line.rfind('\t') + 1));
+        at = end == std::string::npos ? listed.out.size() : end + 1;
+    }
+    std::sort(modules.begin(), modules.end());
+    const std::vector<std::string> expected = {folder / "vst/kit.vst3/mono.so", folder / "vst/split.so",
+                                               folder / "vst3/plain.vst3/Inner.vst3",
+                                               folder / "vst3/real-outer.vst3"};
+    EXPECT_EQ(modules, expected) << listed.out;
+    // Each module listed is one `plugin` loads.
+    for (const std::string& listedModule : modules) {
+        const VelkTest::SChildResult r = VelkTest::RunHost({"plugin", listedModule, "--list-params"});
+        EXPECT_EQ(r.exitCode, 0) << listedModule << ": " << r.err;
+    }
 }
 
 namespace {

@@ -31,6 +31,7 @@ TEST(VST3BundleLookup, TakesTheInnermostFolderThatHoldsItsModuleAndLeavesOtherMo
     module("Outer.vst3/Contents/" + arch + "/Outer.so");
     module("Outer.vst3/Contents/Resources/Nested.vst3/Contents/" + arch + "/Nested.so");
     fs::create_directories(root / ("Empty.vst3/Contents/" + arch));
+    fs::create_directories(root / ("A.vst3/Broken.vst3/Contents/" + arch));
     fs::create_directory_symlink(root / "A.vst3", root / "link.vst3");
     fs::create_symlink(root / ("A.vst3/Contents/" + arch + "/A.so"), root / "a-module.so");
 
@@ -57,6 +58,12 @@ TEST(VST3BundleLookup, TakesTheInnermostFolderThatHoldsItsModuleAndLeavesOtherMo
         {"Outer.vst3/Contents/" + arch + "/Outer.so", "Outer.vst3"},
         // A bundle without its module is still the bundle (its load names what is missing).
         {"Empty.vst3/Contents/" + arch, "Empty.vst3"},
+        // Inside a real bundle too: never the bundle around it.
+        {"A.vst3/Broken.vst3", "A.vst3/Broken.vst3"},
+        {"A.vst3/Broken.vst3/Contents/" + arch, "A.vst3/Broken.vst3"},
+        // A path to nothing names nothing, inside a bundle or not.
+        {"A.vst3/Contents/" + arch + "/gone.so", ""},
+        {"A.vst3/Contents/gone", ""},
         // Through links, by the real path.
         {"link.vst3/Contents", "A.vst3"},
         {"a-module.so", "A.vst3"},

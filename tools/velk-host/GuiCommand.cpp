@@ -383,7 +383,10 @@ int RunGui(const SGuiOptions& options)
                 }
             };
             VelkHost::PlayGuiScript(host.GetHandle(), steps.size(), hooks);
-            Settle(audio);
+            // Closed live, the window left the display: nothing more is drawn
+            // (its pictures may cost seconds), the values are printed at once.
+            if (!live)
+                Settle(audio);
             printLaterMessages();
             for (int i = 0; i < core.GetInputParamsCount(); ++i) {
                 const auto& param = core.GetInputParam(i);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,25 +30,53 @@ namespace PH = Velk::Audio::PluginHost;
 
 namespace {
 
-// Module files below the folders: ".so" files (".vst3" bundles skipped), and
+// A folder named "*.vst3" is a VST3 bundle when it holds the module its
+// layout names; one without it is a folder like any other, as `plugin` takes
+// it (the bundles and modules inside it are what load from there).
+bool HoldsItsModule(const std::string& folder)
+{
+    std::error_code error;
+    return fs::is_regular_file(Velk::Audio::VST3Host::ResolveVST3ModulePath(folder.c_str()), error);
+}
+
+// Module files below the folders: ".so" files (VST3 bundles skipped), and
 // ".vst3" bundles (not entered). Linked folders are followed, each folder once, as loading and
-// relocation see them; each module is handed on as soon as it is found.
+// relocation see them; each module is handed on as soon as it is found. A
+// ".vst3" folder without its module is entered by both walks; `bare` gets
+// those in which the VST3 walk found nothing.
 void ForEachModule(const std::vector<std::string>& folders, const std::string& extension,
-                   const std::function<void(const std::string&)>& take)
+                   const std::function<void(const std::string&)>& take, std::vector<std::string>* bare = nullptr)
 {
     std::set<std::string> seen;
+    std::vector<std::string> entered;
+    std::vector<std::string> taken;
     PH::WalkFolders(folders, [&](const std::string& folder, const std::string& name, bool isFolder) {
         const std::string path = folder + "/" + name;
-        // A VST3 bundle is one module of the other format, never a folder of VST2 ones.
-        if (isFolder && extension != ".vst3" && fs::path(name).extension() == ".vst3")
-            return PH::EWalk::Skip;
+        const bool bundleName = fs::path(name).extension() == ".vst3";
+        if (isFolder && bundleName) {
+            if (!HoldsItsModule(path)) {
+                entered.push_back(path);
+                return PH::EWalk::Enter;
+            }
+            // A VST3 bundle is one module of the other format, never a folder of VST2 ones.
+            if (extension != ".vst3")
+                return PH::EWalk::Skip;
+        }
         if (fs::path(name).extension() != extension)
             return PH::EWalk::Enter;
         if (extension == ".vst3" || !isFolder)
-            if (seen.insert(path).second)
+            if (seen.insert(path).second) {
+                taken.push_back(path);
                 take(path);
+            }
         return extension == ".vst3" ? PH::EWalk::Skip : PH::EWalk::Enter;
     });
+    if (!bare)
+        return;
+    for (const std::string& folder : entered)
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&](const std::string& path) { return path.rfind(folder + "/", 0) == 0; }))
+            bare->push_back(folder);
 }
 
 // Modules that could not be examined: the listing is not whole.
@@ -152,19 +181,54 @@ int Examine(const std::string& path, const std::function<void(SFindings&)>& exam
     for (const std::string& line : findings.lines)
         std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    if (!findings.skipped.empty()) {
+    if (findings.empty) {
+        std::fprintf(stderr, "velk-host plugins: no plug-in in '%s': %s\n", path.c_str(), findings.skipped.c_str());
+    } else if (!findings.skipped.empty()) {
         std::fprintf(stderr, "velk-host plugins: skipped '%s': %s\n", path.c_str(), findings.skipped.c_str());
-        s_unexamined += findings.empty ? 0 : 1;
+        ++s_unexamined;
     }
     return int(findings.lines.size());
 }
 
 // Lists the plug-ins of one module, as its shell iterator (TShell) finds them:
 // a line of the format, the identifier `id` gives, the name and the module.
+// The entry functions a module of a format exports; a library that loads
+// and exports none of them holds no plug-in (a plug-in's shared core, a copied
+// system library): it is named, and the listing is whole without it.
+struct SEntries
+{
+    std::vector<const char*> names;
+    const char* missing;
+};
+
 template <class TShell, class TId>
-int ListModule(const std::string& path, const char* format, const char* none, TId id)
+int ListModule(const std::string& path, const char* format, const char* none, const SEntries& entries, TId id)
 {
     return Examine(path, [&](SFindings& findings) {
+        // Held while the shell looks: loaded once.
+        struct SHeld
+        {
+            HMODULE module;
+            ~SHeld()
+            {
+                if (module)
+                    PH::FreePluginModule(module);
+            }
+        } held {entries.names.empty() ? nullptr : PH::LoadPluginModule(path.c_str())};
+        if (!entries.names.empty()) {
+            if (!held.module) {
+                findings.skipped = PH::GetPluginModuleError();
+                if (findings.skipped.empty())
+                    findings.skipped = "it could not be loaded";
+                return;
+            }
+            if (std::none_of(entries.names.begin(), entries.names.end(),
+                             [&](const char* name) { return PH::GetPluginModuleEntry(held.module, name) != nullptr; })) {
+                findings.empty = true;
+                findings.skipped = entries.missing;
+                return;
+            }
+        }
         TShell shell(path.c_str());
         shell.First();
         if (shell.IsDone()) {
@@ -188,20 +252,34 @@ int RunPlugins(bool vst2, bool vst3)
     s_unexamined = 0;
     int found = 0;
     if (vst2) {
+        const SEntries entries {{"VSTPluginMain", "main"},
+                                "it exports neither \"VSTPluginMain\" nor \"main\": a library, not a VST 2.x plug-in"};
         ForEachModule(PH::GetDefaultVSTFolders(), ".so", [&](const std::string& path) {
             if (CheckModule(path, path))
-                found += ListModule<VST2::CVSTShellIterator>(path, "VST2", "no VST2 plug-in in it", [](auto& shell) {
-                    return VST2::FormatVSTUniqueID(shell.GetCurrentUniqueID());
-                });
+                found += ListModule<VST2::CVSTShellIterator>(path, "VST2", "no VST2 plug-in in it", entries,
+                                                             [](auto& shell) {
+                                                                 return VST2::FormatVSTUniqueID(
+                                                                     shell.GetCurrentUniqueID());
+                                                             });
         });
     }
     if (vst3) {
-        ForEachModule(PH::GetDefaultVST3Folders(), ".vst3", [&](const std::string& path) {
-            if (CheckModule(path, VST3::ResolveVST3ModulePath(path.c_str())))
-                found += ListModule<VST3::CVST3ShellIterator>(
-                    path, "VST3", "no VST3 audio class in it",
-                    [](auto& shell) { return shell.GetCurrentClassId().ToString(); });
-        });
+        // The module's own entry (ModuleEntry) runs when the shell loads it first.
+        const SEntries entries {{}, nullptr};
+        std::vector<std::string> bare;
+        ForEachModule(
+            PH::GetDefaultVST3Folders(), ".vst3",
+            [&](const std::string& path) {
+                if (CheckModule(path, VST3::ResolveVST3ModulePath(path.c_str())))
+                    found += ListModule<VST3::CVST3ShellIterator>(
+                        path, "VST3", "no VST3 audio class in it", entries,
+                        [](auto& shell) { return shell.GetCurrentClassId().ToString(); });
+            },
+            &bare);
+        // A folder named as a bundle without its module, holding no bundle either.
+        for (const std::string& folder : bare)
+            std::fprintf(stderr, "velk-host plugins: no VST3 plug-in in '%s': it holds no module '%s'\n", folder.c_str(),
+                         VST3::ResolveVST3ModulePath(folder.c_str()).c_str());
     }
     if (s_unexamined > 0) {
         std::fprintf(stderr, "%d plug-in%s found; %d module%s could not be examined (named above): the list is not whole\n",
@@ -223,13 +301,16 @@ void RegisterPluginsCommand(CLI::App& tool)
         tool, "plugins",
         "List the VST2 and VST3 plug-ins in the plug-in folders, one per line as each is found: format, "
         "identifier (a VST2 unique identifier as its four characters where printable, else a number; a VST3 "
-        "class identifier), name, module. Linked folders are followed; the VST2 walk does not enter .vst3 bundles. A module that cannot be loaded (damaged, "
+        "class identifier), name, module. Linked folders are followed; the VST2 walk does not enter .vst3 bundles, and "
+        "a folder named *.vst3 without its module (Contents/<arch>-linux/<name>.so) is no bundle: both walks look "
+        "inside it, as `plugin` loads from there. A module that cannot be loaded (damaged, "
         "for another processor or word size) is named on standard error with the reason and skipped. Each "
         "module is examined in a process of its own: one that crashes, ends that process or does not answer "
         "within 60 s is named on standard error as skipped with how it failed, and the listing goes on; "
         "what a module prints goes to standard error. Exit 1 when any module could not be examined (damaged, not "
         "loaded, crashed, ended or did not answer): the others are listed, but the list is not whole; a module that "
-        "loads and holds no plug-in of the format is named and does not count. "
+        "loads and holds no plug-in of the format (a library that exports no plug-in entry, such as a plug-in "
+        "collection's shared core) is named once and does not count. "
         "VST_PATH and VST3_PATH (folders separated by ':') replace the default folders "
         "(~/.vst ~/.lxvst /usr/lib/vst /usr/lib/lxvst /usr/local/lib/vst /usr/local/lib/lxvst; "
         "~/.vst3 /usr/lib/vst3 /usr/local/lib/vst3). Listing loads each module.");

@@ -2,8 +2,12 @@
 
 #include "audio/plugin/core/PluginFiles.h"
 #include "core/files/FileSystem.h"
+#include "core/serialization/CXmlDataObject.h"
+#include "core/serialization/IReadDataStream.h"
+#include "core/serialization/ISerialize.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -68,6 +72,10 @@ std::string LastName(const std::string& folder)
 
 // Folders deeper than this are not listed (a link loop or a hostile tree).
 constexpr int kMaxDepth = 8;
+
+// How often a step loads the newest step's preset again while steps on other
+// threads keep coming (each of them checks for itself as well).
+constexpr int kMaxStepReloads = 4;
 
 } // namespace
 
@@ -272,7 +280,37 @@ void CPresetsManager::Refresh()
 SCurrentPreset CPresetsManager::GetCurrent() const
 {
     const std::lock_guard<std::mutex> hold(m_currentLock);
-    return {m_currentName, m_currentFile, m_loadedFile};
+    return {m_currentName, m_currentFile, m_loadedFile, m_loadedValues};
+}
+
+std::shared_ptr<const std::vector<double>> CPresetsManager::ReadPresetValues(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    Velk::Serialization::CXmlDataObject document("Preset");
+    if (!LoadPluginXmlFile(path.c_str(), "Preset", document))
+        return nullptr;
+    // "params": "count", then "param0", "param1", ...
+    class CParams : public Velk::Serialization::IDeSerialize
+    {
+    public:
+        bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
+        {
+            int count = -1;
+            if (!stream.ReadInt("count", count) || count < 0 || count > kMaxStoredListCount)
+                return false;
+            values.resize(size_t(count));
+            for (int i = 0; i < count; ++i)
+                if (!stream.ReadDouble(("param" + std::to_string(i)).c_str(), values[size_t(i)]) ||
+                    !std::isfinite(values[size_t(i)]))
+                    return false;
+            return true;
+        }
+        std::vector<double> values;
+    } params;
+    if (!document.ReadObject("params", params))
+        return nullptr;
+    return std::make_shared<const std::vector<double>>(std::move(params.values));
 }
 
 int CPresetsManager::GetCurrentPresetIndex() const
@@ -282,16 +320,40 @@ int CPresetsManager::GetCurrentPresetIndex() const
 
 bool CPresetsManager::Step(int direction)
 {
-    // The step is taken from the preset current when it loads the next, in
-    // one published listing.
     const CStateHold hold(*this);
     const std::shared_ptr<const IPresetLists> lists = GetLists();
     const int count = lists->GetCount();
     if (count == 0)
         return false;
-    const int current = lists->IndexOf(GetCurrent().file);
-    const int next = current < 0 ? (direction > 0 ? 0 : count - 1) : (current + direction + count) % count;
-    return Load(lists->GetAt(next)->GetFilePath(), "Preset");
+    // The step reads where it goes from and advances under one owner: a step
+    // under way on another thread counts, this one goes on from its preset.
+    std::string target;
+    uint64_t step = 0;
+    {
+        const std::lock_guard<std::mutex> owner(m_currentLock);
+        const int current = lists->IndexOf(m_stepsUnderWay > 0 ? m_stepTarget : m_currentFile);
+        const int next = current < 0 ? (direction > 0 ? 0 : count - 1) : (current + direction + count) % count;
+        target = lists->GetAt(next)->GetFilePath();
+        m_stepTarget = target;
+        step = ++m_stepCount;
+        ++m_stepsUnderWay;
+    }
+    bool ok = Load(target.c_str(), "Preset");
+    // A later step's restore may have come before this one's: the newest
+    // step's preset is loaded again, so that it is the one that stays.
+    for (int again = 0;; ++again) {
+        {
+            const std::lock_guard<std::mutex> owner(m_currentLock);
+            if (step == m_stepCount || again == kMaxStepReloads) {
+                --m_stepsUnderWay;
+                break;
+            }
+            step = m_stepCount;
+            target = m_stepTarget;
+        }
+        ok = Load(target.c_str(), "Preset") && ok;
+    }
+    return ok;
 }
 
 bool CPresetsManager::SavePresetFile(const char* path, const char* context)
@@ -332,23 +394,32 @@ void CPresetsManager::Show(const char* path, bool loaded)
     // The user default's file (Revert of an instance started from it) keeps
     // the user default's name: its file title is the factory default's.
     const bool userDefault = path && !m_userDefault.empty() && m_userDefault == path;
+    // The file read before the record is taken: no file is read under it.
+    const std::shared_ptr<const std::vector<double>> values = loaded ? ReadPresetValues(path ? path : "") : nullptr;
     {
         const std::lock_guard<std::mutex> hold(m_currentLock);
         m_currentName = userDefault ? kUserDefaultName : FileTitle(path);
         m_currentFile = path ? path : "";
-        if (loaded)
+        if (loaded) {
             m_loadedFile = m_currentFile;
+            m_loadedValues = values;
+        }
     }
     Tell();
 }
 
 void CPresetsManager::SetCurrent(const char* name, const char* file)
 {
+    // A preset's load (and a state that names the file it was loaded from)
+    // records the file with the values it holds: a restored state's own
+    // values may differ from them.
+    const std::shared_ptr<const std::vector<double>> values = ReadPresetValues(file ? file : "");
     {
         const std::lock_guard<std::mutex> hold(m_currentLock);
         m_currentName = name ? name : "";
         m_currentFile = file ? file : "";
         m_loadedFile = m_currentFile;
+        m_loadedValues = values;
     }
     Tell();
 }

@@ -29,8 +29,9 @@ public:
 // each folder a bank, listed in name order. It owns the lists and the
 // current preset: a refresh (on any thread, the window's when the presets
 // menu opens) publishes new lists whole, and readers hold the ones they
-// read; a step reads the current preset and loads the next under the
-// store's state lock. What changes is told once that lock is let go.
+// read; a step reads where it goes from and advances under the owner's
+// lock, so that steps on two threads at once each count. What changes is
+// told once the owner's locks are let go.
 class CPresetsManager : public virtual IPresetsManager
 {
 public:
@@ -69,6 +70,9 @@ public:
     // (the file is the loaded one from then on).
     void SetCurrent(const char* name, const char* file);
     const char* GetUserDefaultPath() const { return m_userDefault.c_str(); }
+    // The parameter values a preset file holds, read whole; null when it
+    // cannot be read.
+    static std::shared_ptr<const std::vector<double>> ReadPresetValues(const std::string& path);
 
     // Holds the store's state lock. What the presets change while a thread
     // holds one is told when that thread lets go of its outermost one (a
@@ -110,6 +114,12 @@ private:
     mutable std::mutex m_currentLock;
     std::string m_currentName, m_currentFile;
     std::string m_loadedFile;
+    std::shared_ptr<const std::vector<double>> m_loadedValues;
+    // Steps taken and under way, and where the last one went (under
+    // m_currentLock): a step goes on from a step under way on another thread.
+    std::string m_stepTarget;
+    uint64_t m_stepCount = 0;
+    int m_stepsUnderWay = 0;
     // A change made while a hold of this thread was up, to tell at its end.
     std::atomic<bool> m_tellPending {false};
     Velk::System::CMTEventProvider m_changed;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Velk::Containers {
 template <class T>
@@ -54,10 +55,14 @@ public:
     virtual ~IPresetLists() = default;
 };
 
-// The current preset's name and files, taken together.
+// The current preset's name and files, taken together, with the parameter
+// values the loaded file held when it became the loaded one (null: none
+// loaded, or its values could not be read): what "Revert" brings back, so
+// the values differ from it after any change, the user's or a host's.
 struct SCurrentPreset
 {
     std::string name, file, loadedFile;
+    std::shared_ptr<const std::vector<double>> loadedValues;
 };
 
 class IPresetsManager

@@ -125,8 +125,11 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::shared_ptr<CHostDoor> door)
         &Self::OpenPresetSettings, &Self::OpenGlobalSettings,     &Self::ReloadSkin};
     Velk::System::IThreadInvoker* invoker = m_SkinWidget.GetThreadInvoker();
     Velk::Core::ICapture* capture = &m_SkinWidget.GetSkinData();
+    // Revert's enable is asked whenever it is shown: the values may have
+    // changed since, by the user or a host.
     for (int i = 0; i < kAsyncActionCount; ++i)
-        m_AsyncActions[i] = std::make_unique<AsyncAction>(this, kRuns[i], invoker, capture);
+        m_AsyncActions[i] = std::make_unique<AsyncAction>(this, kRuns[i], invoker, capture,
+                                                          i == kRevertCurrentPreset ? &Self::CanRevert : nullptr);
     for (int i = kAsyncActionCount; i < kActionCount; ++i) {
         m_SyncActions[i - kAsyncActionCount] = std::make_unique<SyncAction>(
             this, kRuns[i], i == kPastePreset ? &Self::CanPaste : nullptr);

@@ -256,6 +256,10 @@ public:
     void CopyPreset();
     void PastePreset();
     bool CanPaste() const;
+    // Whether "Revert" has something to bring back: the loaded preset's file
+    // is there and the values differ from it (or the preset was marked
+    // changed since it was loaded).
+    bool CanRevert() const;
     // Updates the current preset's paths and name and the enable states of
     // "Save" and "Revert".
     void RefreshPresetInfo();

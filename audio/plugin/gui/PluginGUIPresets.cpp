@@ -6,13 +6,17 @@
 #include "audio/plugin/core/IPresetsManager.h"
 #include "audio/plugin/core/PluginFiles.h"
 #include "core/clipboard/CObjectClipboard.h"
+#include "core/containers/IConstVector.h"
 #include "core/files/CFilePath.h"
 #include "core/files/FileSystem.h"
 #include "core/serialization/ISerializable.h"
+#include "datamodel/capture/TICaptureObject.h"
 #include "datamodel/objects/IConstProductInfo.h"
 #include "gui/dialogs/CFileDialog.h"
 #include "platform/win32/WinUser.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -245,6 +249,32 @@ bool CAudioPluginSkinGUI::CanPaste() const
     return clipboard.CanPaste(nullptr, GetPresetClipboardType().c_str());
 }
 
+bool CAudioPluginSkinGUI::CanRevert() const
+{
+    const IPresetsManager* presets = m_Connections.GetPresetsManager();
+    if (!presets)
+        return false;
+    const SCurrentPreset current = presets->GetCurrent();
+    const std::string& loaded = current.loadedFile;
+    if (loaded.empty() || !Velk::System::PathExists(loaded.c_str()) || Velk::System::IsDirectory(loaded.c_str()))
+        return false;
+    if (m_ChangedSincePresetLoaded)
+        return true;
+    // The values against the file's as the load recorded them.
+    const auto* params = m_Connections.GetInputParams();
+    if (!params || !current.loadedValues)
+        return false;
+    const std::vector<double>& values = *current.loadedValues;
+    if (int(values.size()) != params->GetCount())
+        return true;
+    for (int i = 0; i < params->GetCount(); ++i) {
+        const double live = params->GetAt(i)->GetValue();
+        if (std::fabs(live - values[size_t(i)]) > 1e-9 * std::max({1.0, std::fabs(live), std::fabs(values[size_t(i)])}))
+            return true;
+    }
+    return false;
+}
+
 void CAudioPluginSkinGUI::RefreshPresetInfo()
 {
     IPresetsManager* presets = m_Connections.GetPresetsManager();
@@ -277,11 +307,8 @@ void CAudioPluginSkinGUI::RefreshPresetInfo()
         m_SavePath = loaded;
     m_SyncActions[kSaveCurrentPreset - kAsyncActionCount]->Enable(m_Connections.GetOptions().PresetFilesWritable &&
                                                                   !m_SavePath.empty());
-    AsyncAction& revert = *m_AsyncActions[kRevertCurrentPreset];
-    const bool canRevert = !loaded.empty() && m_ChangedSincePresetLoaded && Velk::System::PathExists(loaded.c_str()) &&
-                           !Velk::System::IsDirectory(loaded.c_str());
-    if (revert.SetStoredEnable(canRevert))
-        revert.NotifyEnableChanged();
+    // Revert's enable is asked of CanRevert: those who show it hear that it may differ.
+    m_AsyncActions[kRevertCurrentPreset]->NotifyEnableChanged();
     const std::string& name = current.name;
     if (name != m_PresetName) {
         m_PresetName = name;

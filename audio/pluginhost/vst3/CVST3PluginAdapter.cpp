@@ -218,14 +218,20 @@ std::string VST3BundleOf(const char* path)
         given.pop_back();
     if (given.empty())
         return given;
+    // A path to nothing names nothing else (its load says it is not there).
     std::error_code error;
     const fs::path real = fs::canonical(given, error);
-    const fs::path walked = error ? fs::path(given).lexically_normal() : real;
+    if (error)
+        return given;
+    const fs::path& walked = real;
     std::error_code notFile;
-    const bool isFile = !error && fs::is_regular_file(real, notFile);
+    const bool isFile = fs::is_regular_file(real, notFile);
     // The folders named "*.vst3" on the path, outermost first; a bundle is one
     // that holds the module its layout names. A file names a bundle only when
     // it is that module: any other file is a module of its own, wherever it is.
+    // A folder names the innermost "*.vst3" folder it is or lies in, module or
+    // not: a bundle without its module inside a real one is that bundle (its
+    // load names what is missing), never the one around it.
     std::string bundle, named;
     fs::path prefix;
     for (const fs::path& part : walked) {
@@ -242,10 +248,9 @@ std::string VST3BundleOf(const char* path)
         if (holdsModule && (!isFile || fs::equivalent(module, real, noModule)))
             bundle = named;
     }
-    if (!bundle.empty())
-        return bundle;
-    // A bundle without its module is still named (its load says what is missing).
-    return isFile || named.empty() ? given : named;
+    if (isFile)
+        return bundle.empty() ? given : bundle;
+    return named.empty() ? given : named;
 }
 
 int32_t MapVST3Category(const char* sub)

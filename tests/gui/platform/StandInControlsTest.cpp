@@ -159,6 +159,36 @@ TEST_F(StandInControlsTest, EditTellsEachChangeOfTheUserButNotWmSetText)
     DestroyWindow(edit);
 }
 
+// A long proposal shown scrolled to its end, selected and typed over: what
+// is typed shows from its first character, as the same text set alone does.
+TEST_F(StandInControlsTest, AnEditTypedOverALongSelectedTextShowsWhatIsTypedFromItsFirstCharacter)
+{
+    HWND typed = Control(u"Edit", WS_TABSTOP | ES_AUTOHSCROLL, 10, 10, 120, 23, 7, WS_EX_CLIENTEDGE);
+    HWND set = Control(u"Edit", WS_TABSTOP | ES_AUTOHSCROLL, 10, 50, 120, 23, 8, WS_EX_CLIENTEDGE);
+    ASSERT_NE(typed, nullptr);
+    ASSERT_NE(set, nullptr);
+    SetWindowTextW(typed, u"/home/someone/Documents/Corvanel/Vantrel/Presets/User/Preset File");
+    SetFocus(typed);
+    SendMessageW(typed, EM_SETSEL, 0, -1);
+    // Drawn with the caret at the end: scrolled there.
+    ASSERT_TRUE(StandIn::CaptureWindow(typed, OutputPath("proposed.png").c_str()));
+    StandIn::TypeText(u"nosuch");
+    StandIn::PumpMessages();
+    ASSERT_TRUE(StandIn::CaptureWindow(typed, OutputPath("typed-focused.png").c_str()));
+    SetWindowTextW(set, u"nosuch");
+    // Neither focused: no caret, the texts alone compared.
+    SetFocus(host);
+    StandIn::PumpMessages();
+    ASSERT_TRUE(StandIn::CaptureWindow(typed, OutputPath("typed.png").c_str()));
+    int differing = 0;
+    for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 116; ++x)
+            differing += StandIn::GetWindowPixel(typed, x, y) != StandIn::GetWindowPixel(set, x, y);
+    EXPECT_EQ(differing, 0) << "the typed text is shown scrolled (see " << OutputPath("typed.png") << ")";
+    DestroyWindow(typed);
+    DestroyWindow(set);
+}
+
 TEST_F(StandInControlsTest, ButtonsClickOnReleaseInsideAndCheckBoxesToggleFirst)
 {
     HWND push = Control(u"Button", WS_TABSTOP | BS_PUSHBUTTON, 10, 10, 80, 24, 11);

@@ -1366,6 +1366,75 @@ TEST_F(X11PresenterTest, FileFolderAndColourDialogsAreModalDialogsAnsweredWithKe
     EXPECT_EQ(X11::ErrorCount(), 0);
 }
 
+// After the box that says the file does not exist, the keys go back to the
+// file name (not to OK): Backspace and letters reach it, and Return takes the
+// name typed instead of showing the box again. The long proposal typed over
+// shows what is typed from its first character (typed.png).
+TEST_F(X11PresenterTest, AfterTheFileDoesNotExistBoxTheFileNameTakesTheKeysAgain)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    HWND w = Make(u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {40, 40, 560, 400}, RGB(0, 0, 0));
+    ASSERT_TRUE(WaitExposed(w));
+    // A folder whose path is longer than the field.
+    const std::string folder = std::filesystem::path(OutputPath("x")).parent_path().string() + "/" +
+                               std::string(90, 'f') + "/presets";
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder + "/chosen.fxp") << "x"; }
+    const std::u16string wideFolder(folder.begin(), folder.end());
+    CDialogCall open{CDialogCall::EKind::Open, wideFolder, OFN_FILEMUSTEXIST};
+    std::atomic<int> boxes{0};
+    ASSERT_TRUE(RunDialogWith(w, open, [&] {
+        const xcb_window_t d = WaitTitled("Open Preset");
+        if (!d)
+            return;
+        const auto settled = [&] {
+            // The dialog drawn the same twice in a row, 50 ms apart.
+            std::vector<uint32_t> last;
+            for (int i = 0; i < 100; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                const std::vector<uint32_t> now = m_user->Pixels(d, 420, 100);
+                if (!now.empty() && now == last)
+                    return;
+                last = now;
+            }
+        };
+        Type("nosuch");
+        settled();
+        WriteScreen(OutputPath("typed.png"));
+        // Return: the box says the file does not exist; Return closes it.
+        const auto waitBox = [&](bool shown) {
+            const auto until = Clock::now() + std::chrono::seconds(kLiveWait);
+            while (Clock::now() < until) {
+                const xcb_window_t top = m_user->Find("Open Preset");
+                if (shown ? top && top != d && m_user->IsReady(top) : top == d)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return false;
+        };
+        Press(0xFF0D);
+        if (!waitBox(true))
+            return;
+        ++boxes;
+        WriteScreen(OutputPath("box.png"));
+        Press(0xFF0D);
+        if (!waitBox(false))
+            return;
+        settled();
+        WriteScreen(OutputPath("after-box.png"));
+        Press(0xFF08);
+        Type("chosen.fxp");
+        settled();
+        WriteScreen(OutputPath("retyped.png"));
+        Press(0xFF0D);
+    }));
+    EXPECT_EQ(boxes.load(), 1);
+    EXPECT_TRUE(open.ok) << "the keys after the box never reached the file name";
+    EXPECT_EQ(open.path, wideFolder + u"/chosen.fxp");
+    EXPECT_TRUE(IsWindowEnabled(w));
+    EXPECT_EQ(X11::ErrorCount(), 0);
+}
+
 TEST_F(X11PresenterTest, ForeignHostsGetRealXChildWindowsThatFollowThem)
 {
     ASSERT_TRUE(ConnectPresenter());
