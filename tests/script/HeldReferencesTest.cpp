@@ -286,4 +286,104 @@ TEST_F(CEngineFixture, HeldReferencesKeepNullChecksAndValues)
     EXPECT_TRUE(log.Contains("Null pointer access")) << log.All();
 }
 
+// Handles a function receives by reference (const T@ &in, T@ &out, and the
+// parameters of a funcdef such as an array's sort order) used as the
+// object or the argument of an operator, a method, a cast or a call. Their
+// variable holds the address of the handle, not the handle: code that read the
+// handle from the variable's slot took the address for the object and read
+// memory through it, which crashed under ASan.
+const SForm kHandlesByReference[] = {
+    {"Equals", R"(
+        bool F(const array<int>@ &in a, const array<int>@ &in b) { return a == b; }
+        int Run() { array<int> x = {1, 2, 3}; array<int> y = {1, 2, 4}; array<int> z = {1, 2, 3};
+                    return (F(x, y) ? 10 : 0) + (F(x, z) ? 1 : 0); })",
+     1},
+    {"NotEquals", R"(
+        bool F(const array<int>@ &in a, const array<int>@ &in b) { return a != b; }
+        int Run() { array<int> x = {1, 2, 3}; array<int> y = {1, 2, 4}; array<int> z = {1, 2, 3};
+                    return (F(x, y) ? 10 : 0) + (F(x, z) ? 1 : 0); })",
+     10},
+    {"OpCmp", R"(
+        class C { int v; C(int a) { v = a; } int opCmp(const C &in o) const { return v - o.v; } }
+        bool L(const C@ &in a, const C@ &in b) { return a < b; }
+        int Run() { C p(1); C q(2); return (L(p, q) ? 10 : 0) + (L(q, p) ? 1 : 0); })",
+     10},
+    {"Methods", R"(
+        int M(const array<int>@ &in a, const array<int>@ &in b) { return a.length() * 100 + a.find(b[1]) * 10 + b.find(a[0]); }
+        int Run() { array<int> x = {4, 5, 6}; array<int> y = {7, 6, 4}; return M(x, y); })",
+     322},
+    {"ArgumentOfAFunction", R"(
+        int Sum(const array<int> &in s) { int r = 0; for (uint i = 0; i < s.length(); i++) r += s[i]; return r; }
+        int Pass(const array<int>@ &in a) { return Sum(a); }
+        int Run() { array<int> x = {40, 2}; return Pass(x); })",
+     42},
+    {"OpAddWithAHandleParameter", R"(
+        class T { int x; T(int a) { x = a; } T@ opAdd(const T@ &in o) const { return T(x + o.x); } }
+        T@ Add(const T@ &in a, const T@ &in b) { return a + b; }
+        int Run() { T a(90); T b(9); return Add(a, b).x; })",
+     99},
+    {"SortOrders", R"(
+        array<int>@ One(int v) { array<int> r = {v}; return r; }
+        bool Greater(const array<int>@ &in a, const array<int>@ &in b) { return a[0] > b[0]; }
+        int Run() {
+            array<array<int>@> s = {One(3), One(1), One(2)};
+            s.sort(function(a, b) { return a[0] < b[0]; });
+            int up = s[0][0] * 100 + s[1][0] * 10 + s[2][0];
+            s.sort(Greater);
+            int down = s[0][0] * 100 + s[1][0] * 10 + s[2][0];
+            s.sort(function(a, b) { return a != b; });
+            return up * 1000 + down + int(s.length()) * 1000000; })",
+     3123321},
+    {"Cast", R"(
+        class B { int k = 7; }
+        class D : B { D() { k = 8; } }
+        int Of(B@ &in b) { D@ d = cast<D>(b); return d is null ? 1 : d.k; }
+        int Run() { B b; D d; return Of(b) * 10 + Of(d); })",
+     18},
+    {"CallThroughAFuncdef", R"(
+        funcdef int Fn(int);
+        int Twice(int a) { return a * 2; }
+        int Call(Fn@ &in f, int v) { return f(v); }
+        int Run() { return Call(Twice, 21); })",
+     42},
+    {"Identity", R"(
+        int Is(const array<int>@ &in a, const array<int>@ &in b) { return (a is b ? 10 : 0) + (a is null ? 1 : 0) + (b !is null ? 100 : 0); }
+        int Run() { array<int> x; array<int>@ n; return Is(x, x) + Is(n, x) * 1000; })",
+     101110},
+    {"SourceOfACopy", R"(
+        int Copy(const array<int>@ &in a) { array<int> c = a; array<int> d; d = a; return c.length() * 10 + d.length(); }
+        int Run() { array<int> x = {1, 2}; return Copy(x); })",
+     22},
+    {"Out", R"(
+        void Make(array<int>@ &out o) { @o = array<int>(); o.insertLast(5); o.insertLast(6); }
+        int Remake(array<int>@ &out h) { Make(h); return h.length() * 10 + h[1]; }
+        int Run() { array<int>@ l; int n = Remake(l); return n * 10 + l[0]; })",
+     265},
+};
+
+class HeldReferencesOfHandlesByReference : public CEngineFixture, public ::testing::WithParamInterface<SForm>
+{
+};
+
+TEST_P(HeldReferencesOfHandlesByReference, GiveTheirObjects)
+{
+    const SForm& form = GetParam();
+    ASSERT_TRUE(engine.AddScriptCode("byref", form.code, &log, 0));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    for (int run = 0; run < 3; ++run)
+        ASSERT_EQ(Eval<int>("return Run();"), form.expected) << "run " << run << "\n" << log.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HeldReferencesOfHandlesByReference, ::testing::ValuesIn(kHandlesByReference),
+                         [](const ::testing::TestParamInfo<SForm>& info) { return std::string(info.param.name); });
+
+// A handle received by reference is the caller's variable or temporary: a
+// reference to it is not returned.
+TEST_F(CEngineFixture, HeldReferencesOfHandlesByReferenceAreNotReturned)
+{
+    ASSERT_TRUE(engine.AddScriptCode("byref", "array<int>@& R(array<int>@ &in a) { return a; }", &log, 0));
+    EXPECT_FALSE(engine.BuildScripts(&log));
+    EXPECT_TRUE(log.Contains("reference")) << log.All();
+}
+
 } // namespace
