@@ -5,11 +5,12 @@
 //   a byte of flags (bit 0: the first body also runs from a global's
 //   initialiser at load; bit 1: the engine closes while a script thread is
 //   inside a long call; bits 2-3: how long the thread's text is), then the
-//   actions of the class's callbacks (constructor, destructor, opAssign,
-//   opEquals, opCmp, opAdd, opAddAssign, opIndex, property accessors, the
-//   functions taking &in, &out, &inout and handles, the lambdas), each a
-//   byte, then three bodies of statements (a count, then a statement byte
-//   and its operands' bytes each).
+//   actions of the class's callbacks in the order of the text (its
+//   constructors, destructor, methods, opAssign, opEquals, opCmp, opAdd,
+//   opAddAssign, opIndex, property accessors, then the functions taking
+//   &in, &out, &inout and handles), a byte each (two from 224 on), then
+//   three bodies of statements: a count, then per statement a byte and its
+//   operands' bytes from left to right (a lambda's action among them).
 // Callbacks drop or change what they were given: they empty the container
 // the object was reached through, null the global handle or the member it
 // was reached through, refill arrays and dictionaries, run new text or start
@@ -92,7 +93,7 @@ public:
     std::string Make(uint8_t flags)
     {
         const bool atLoad = (flags & 1) != 0;
-        std::string text = R"(
+        std::string text = Expand(R"(
 int budget = 0;
 bool Spend() { return budget-- > 0; }
 interface I { int get(); void put(int v); }
@@ -103,20 +104,20 @@ class V : I {
     string s = "v";
     array<int> data = {1, 2, 3};
     V@ link;
-    V() { if (Spend()) { )" + Action() + R"( } }
-    V(int a) { x = a; s = "v" + a; if (Spend()) { )" + Action() + R"( } }
-    ~V() { if (Spend()) { )" + Action() + R"( } }
-    int get() { if (Spend()) { )" + Action() + R"( } return x; }
+    V() { if (Spend()) { $A } }
+    V(int a) { x = a; s = "v" + a; if (Spend()) { $A } }
+    ~V() { if (Spend()) { $A } }
+    int get() { if (Spend()) { $A } return x; }
     void put(int v) { x = v; }
-    void touch() { if (Spend()) { )" + Action() + R"( } x++; }
-    V& opAssign(const V &in o) { if (Spend()) { )" + Action() + R"( } x = o.x; s = o.s; data = o.data; return this; }
-    bool opEquals(const V &in o) const { if (Spend()) { )" + Action() + R"( } return x == o.x && s == o.s; }
-    int opCmp(const V &in o) const { if (Spend()) { )" + Action() + R"( } return x < o.x ? -1 : (x > o.x ? 1 : 0); }
-    V@ opAdd(const V &in o) const { if (Spend()) { )" + Action() + R"( } return V(x + o.x); }
-    V& opAddAssign(const V &in o) { if (Spend()) { )" + Action() + R"( } x += o.x; data.insertLast(o.x); return this; }
-    int opIndex(int i) const { if (Spend()) { )" + Action() + R"( } return i >= 0 && uint(i) < data.length() ? data[i] : x; }
-    int get_p() const { if (Spend()) { )" + Action() + R"( } return x; }
-    void set_p(int v) { if (Spend()) { )" + Action() + R"( } x = v; }
+    void touch() { if (Spend()) { $A } x++; }
+    V& opAssign(const V &in o) { if (Spend()) { $A } x = o.x; s = o.s; data = o.data; return this; }
+    bool opEquals(const V &in o) const { if (Spend()) { $A } return x == o.x && s == o.s; }
+    int opCmp(const V &in o) const { if (Spend()) { $A } return x < o.x ? -1 : (x > o.x ? 1 : 0); }
+    V@ opAdd(const V &in o) const { if (Spend()) { $A } return V(x + o.x); }
+    V& opAddAssign(const V &in o) { if (Spend()) { $A } x += o.x; data.insertLast(o.x); return this; }
+    int opIndex(int i) const { if (Spend()) { $A } return i >= 0 && uint(i) < data.length() ? data[i] : x; }
+    int get_p() const { if (Spend()) { $A } return x; }
+    void set_p(int v) { if (Spend()) { $A } x = v; }
 }
 class H { V@ v = V(10); V val; H@ next; array<V@> vs = {V(11)}; array<V> vv = array<V>(2); dictionary@ d = dictionary(); }
 V@ gv;
@@ -135,12 +136,12 @@ array<string> sa;
 string text;
 array<string> words;
 Thread@ worker;
-int ByIn(const V &in o) { if (Spend()) { )" + Action() + R"( } return o.x + int(o.data.length()); }
-int ByInOut(V &inout o) { if (Spend()) { )" + Action() + R"( } o.x = 99; o.data.insertLast(99); return o.x; }
-void ByOut(V &out o) { if (Spend()) { )" + Action() + R"( } o.x = 5; }
-int ByHandle(V@ h) { if (Spend()) { )" + Action() + R"( } return h is null ? -1 : h.x; }
-int StrIn(const string &in t) { if (Spend()) { )" + Action() + R"( } return int(t.length()); }
-void StrOut(string &out t) { if (Spend()) { )" + Action() + R"( } t = "out"; }
+int ByIn(const V &in o) { if (Spend()) { $A } return o.x + int(o.data.length()); }
+int ByInOut(V &inout o) { if (Spend()) { $A } o.x = 99; o.data.insertLast(99); return o.x; }
+void ByOut(V &out o) { if (Spend()) { $A } o.x = 5; }
+int ByHandle(V@ h) { if (Spend()) { $A } return h is null ? -1 : h.x; }
+int StrIn(const string &in t) { if (Spend()) { $A } return int(t.length()); }
+void StrOut(string &out t) { if (Spend()) { $A } t = "out"; }
 void Fill() {
     @gv = V(1);
     @gh = H(); @gh.next = H(); @gh.next.next = gh;
@@ -171,7 +172,7 @@ void Spawn(int kind) {
     else @worker = Thread::CreateThread(WorkJoin);
     if (worker !is null) worker.run();
 }
-)";
+)");
         const int textSize = 6 + ((flags >> 2) & 3);
         for (int body = 0; body < 3; ++body) {
             text += "void Run" + std::to_string(body) + "() {\n    budget = 48;\n";
@@ -179,8 +180,10 @@ void Spawn(int kind) {
                 text += "    Fill(); MakeText(" + std::to_string(textSize) + ");\n";
             text += "    V@ loc = V(20);\n";
             const int count = 1 + m_input.Byte() % 16;
-            for (int i = 0; i < count; ++i)
-                text += "    try { " + Statement() + " } catch {}\n";
+            for (int i = 0; i < count; ++i) {
+                const char* statement = Statement();
+                text += "    try { " + Expand(statement) + " } catch {}\n";
+            }
             text += "}\n";
         }
         if (atLoad)
@@ -189,68 +192,93 @@ void Spawn(int kind) {
     }
 
 private:
+    // The text with its marks replaced, left to right, each by the next
+    // choice: $A an action, $R a reference, $L one that can be written to,
+    // $P one for an exec's text, $S a string, $N a small number, $W a short
+    // wait, $T a text's size. (Left to right in every compiler: an input is
+    // the same program in the fuzz and the plain build.)
+    std::string Expand(const char* text)
+    {
+        std::string out;
+        for (const char* c = text; *c; ++c) {
+            if (c[0] != '$' || !c[1]) {
+                out += *c;
+                continue;
+            }
+            switch (*++c) {
+            case 'A': out += Action(); break;
+            case 'R': out += kRefs[m_input.Byte() % std::size(kRefs)]; break;
+            case 'L': out += kRefs[m_input.Byte() % (std::size(kRefs) - kCastRefs)]; break;
+            case 'P': out += kRefs[m_input.Byte() % kPlainRefs]; break;
+            case 'S': out += kStrings[m_input.Byte() % std::size(kStrings)]; break;
+            case 'N': out += std::to_string(m_input.Byte() % 4); break;
+            case 'W': out += std::to_string(m_input.Byte() % 20); break;
+            case 'T': out += std::to_string(4 + m_input.Byte() % 4); break;
+            default: out += '$'; out += *c; break;
+            }
+        }
+        return out;
+    }
+
     std::string Action()
     {
         const uint8_t b = m_input.Byte();
         std::string action = kActions[b % std::size(kActions)];
         // Now and then two.
-        if (b >= 224)
-            action += std::string(" ") + kActions[m_input.Byte() % std::size(kActions)];
+        if (b >= 224) {
+            action += ' ';
+            action += kActions[m_input.Byte() % std::size(kActions)];
+        }
         return action;
     }
 
-    std::string Ref() { return kRefs[m_input.Byte() % std::size(kRefs)]; }
-    std::string Lvalue() { return kRefs[m_input.Byte() % (std::size(kRefs) - kCastRefs)]; }
-    std::string Plain() { return kRefs[m_input.Byte() % kPlainRefs]; }
-    std::string Str() { return kStrings[m_input.Byte() % std::size(kStrings)]; }
-    std::string Small() { return std::to_string(m_input.Byte() % 4); }
-
-    std::string Statement()
+    // A statement, its operands still to choose.
+    const char* Statement()
     {
         switch (m_input.Byte() % 44) {
-        case 0: return "ByIn(" + Ref() + ");";
-        case 1: return "ByInOut(" + Ref() + ");";
-        case 2: return "ByOut(" + Lvalue() + ");";
-        case 3: return "ByHandle(" + Ref() + ");";
-        case 4: return "V t; t = " + Ref() + ";";
-        case 5: return "gval = " + Ref() + ";";
-        case 6: return Ref() + " = " + Ref() + ";";
-        case 7: return "bool b = " + Ref() + " == " + Ref() + ";";
-        case 8: return "int c = " + Ref() + " < " + Ref() + " ? 1 : 0;";
-        case 9: return "V@ s = " + Ref() + " + " + Ref() + ";";
-        case 10: return Ref() + " += " + Ref() + ";";
-        case 11: return "int e = " + Ref() + "[" + Small() + "];";
-        case 12: return Ref() + ".p = " + Ref() + ".p + 1;";
+        case 0: return "ByIn($R);";
+        case 1: return "ByInOut($R);";
+        case 2: return "ByOut($L);";
+        case 3: return "ByHandle($R);";
+        case 4: return "V t; t = $R;";
+        case 5: return "gval = $R;";
+        case 6: return "$R = $R;";
+        case 7: return "bool b = $R == $R;";
+        case 8: return "int c = $R < $R ? 1 : 0;";
+        case 9: return "V@ s = $R + $R;";
+        case 10: return "$R += $R;";
+        case 11: return "int e = $R[$N];";
+        case 12: return "$R.p = $R.p + 1;";
         case 13: return "va.sortAsc();";
         case 14: return "vh.sortDesc();";
-        case 15: return "int f = va.find(" + Ref() + ");";
-        case 16: return "int f = vh.findByRef(" + Ref() + ");";
-        case 17: return "va.insertAt(0, " + Ref() + ");";
+        case 15: return "int f = va.find($R);";
+        case 16: return "int f = vh.findByRef($R);";
+        case 17: return "va.insertAt(0, $R);";
         case 18: return "bool q = va == ga; bool r = vh == nested[0];";
-        case 19: return "va.sort(function(a, b) { if (Spend()) { " + Action() + " } return a.x < b.x; });";
-        case 20: return "vh.sort(function(a, b) { if (Spend()) { " + Action() + " } return a !is null && b !is null && a.x > b.x; });";
-        case 21: return "F@ f = function(a) { if (Spend()) { " + Action() + " } return a + 1; }; f(" + Small() + ");";
-        case 22: return "@gf = function(a) { if (Spend()) { " + Action() + " } return a * 2; }; gf(3);";
-        case 23: return "A@ m = A(" + Ref() + ".touch); " + Action() + " m();";
-        case 24: return "I@ i = " + Ref() + "; " + Action() + " i.put(i.get() + 1);";
-        case 25: return "d.set(\"v\", " + Ref() + ");";
-        case 26: return "dh.set(\"h\", @" + Lvalue() + ");";
+        case 19: return "va.sort(function(a, b) { if (Spend()) { $A } return a.x < b.x; });";
+        case 20: return "vh.sort(function(a, b) { if (Spend()) { $A } return a !is null && b !is null && a.x > b.x; });";
+        case 21: return "F@ f = function(a) { if (Spend()) { $A } return a + 1; }; f($N);";
+        case 22: return "@gf = function(a) { if (Spend()) { $A } return a * 2; }; gf(3);";
+        case 23: return "A@ m = A($R.touch); $A m();";
+        case 24: return "I@ i = $R; $A i.put(i.get() + 1);";
+        case 25: return "d.set(\"v\", $R);";
+        case 26: return "dh.set(\"h\", @$L);";
         case 27: return "V w; d.get(\"v\", w); V@ y = cast<V>(dh[\"h\"]); if (y !is null) y.x++;";
-        case 28: return "Spawn(" + Small() + ");";
-        case 29: return "if (worker !is null) worker.wait(" + std::to_string(m_input.Byte() % 20) + ");";
+        case 28: return "Spawn($N);";
+        case 29: return "if (worker !is null) worker.wait($W);";
         case 30: return "for (uint i = 0; i < va.length(); i++) ByInOut(va[i]);";
         case 31: return "V t2; for (uint i = 0; i < vh.length(); i++) t2 = vh[i];";
         case 32: return "@gh.next = gh; @gh.v.link = gh.v;";
-        case 33: return "nested.insertLast(vh); nested[nested.length() - 1].insertLast(" + Ref() + ");";
-        case 34: return "gh.d.set(\"k\", @" + Lvalue() + "); V@ k = cast<V>(gh.d[\"k\"]); k.touch();";
-        case 35: return Ref() + ".data.sortAsc(); " + Ref() + ".touch();";
+        case 33: return "nested.insertLast(vh); nested[nested.length() - 1].insertLast($R);";
+        case 34: return "gh.d.set(\"k\", @$L); V@ k = cast<V>(gh.d[\"k\"]); k.touch();";
+        case 35: return "$R.data.sortAsc(); $R.touch();";
         case 36: return "Fill();";
-        case 37: return "@vh[0] = " + Ref() + "; @gv = " + Ref() + ";";
-        case 38: return "StrIn(" + Str() + "); StrOut(" + Str() + ");";
-        case 39: return "string u = " + Str() + "; " + Str() + " = u + " + Str() + ";";
+        case 37: return "@vh[0] = $R; @gv = $R;";
+        case 38: return "StrIn($S); StrOut($S);";
+        case 39: return "string u = $S; $S = u + $S;";
         case 40: return "text = \"\"; words.resize(0); va.resize(0); vh.resize(0);";
-        case 41: return "exec(\"" + Plain() + ".touch(); ByInOut(" + Plain() + ");\");";
-        case 42: return "MakeText(" + std::to_string(4 + m_input.Byte() % 4) + ");";
+        case 41: return "exec(\"$P.touch(); ByInOut($P);\");";
+        case 42: return "MakeText($T);";
         default: return "array<V> copy = va; copy.sortDesc(); va = copy;";
         }
     }
