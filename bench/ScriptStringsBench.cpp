@@ -2,6 +2,11 @@
 // the same work in plain C++ (a split into a vector of strings by
 // std::string_view::find, std::sort), measured in the same run. The counters
 // x_base are the script's calls as multiples of their baselines.
+// Below them, a script's == and find over small arrays (eight elements:
+// values, handles to small arrays, strings, a script class with opEquals),
+// each counted as a long call's steps, against the same loop calling
+// length() on the arrays: x_base is one comparison as a multiple of a plain
+// registered call.
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
@@ -118,6 +123,85 @@ void BM_ScriptSplitSortAsc(benchmark::State& state)
         });
 }
 BENCHMARK(BM_ScriptSplitSortAsc)->Arg(1 << 20)->Arg(5200000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+class CScriptArrays
+{
+public:
+    CScriptArrays()
+    {
+        m_engine.Init(nullptr, true, false);
+        m_engine.AddScriptCode("bench", R"(
+            array<int> ints = {1, 2, 3, 4, 5, 6, 7, 8};
+            array<int> otherInts = {1, 2, 3, 4, 5, 6, 7, 8};
+            array<array<int>@> handles;
+            array<array<int>@> otherHandles;
+            array<string> texts = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+            array<string> otherTexts = texts;
+            class Item { int v; Item(int v) { this.v = v; } bool opEquals(const Item&in o) const { return v == o.v; } }
+            array<Item@> items;
+            void Make() {
+                for (int i = 0; i < 8; i++) {
+                    handles.insertLast(array<int> = {i, 1, 2, 3, 4, 5, 6, 7});
+                    otherHandles.insertLast(array<int> = {i, 1, 2, 3, 4, 5, 6, 7});
+                    items.insertLast(Item(i));
+                }
+            }
+            int Plain(int n) { int r = 0; for (int i = 0; i < n; i++) if (ints.length() == otherInts.length()) r++; return r; }
+            int EqualInts(int n) { int r = 0; for (int i = 0; i < n; i++) if (ints == otherInts) r++; return r; }
+            int FindInt(int n) { int r = 0; for (int i = 0; i < n; i++) r += ints.find(8); return r; }
+            int EqualHandles(int n) { int r = 0; for (int i = 0; i < n; i++) if (handles == otherHandles) r++; return r; }
+            int FindHandle(int n) { int r = 0; for (int i = 0; i < n; i++) r += handles.find(otherHandles[7]); return r; }
+            int EqualTexts(int n) { int r = 0; for (int i = 0; i < n; i++) if (texts == otherTexts) r++; return r; }
+            int FindItem(int n) { Item probe(7); int r = 0; for (int i = 0; i < n; i++) r += items.find(probe); return r; }
+        )", nullptr, 0);
+        m_engine.BuildScripts(nullptr);
+        m_context = m_engine.GetEngine()->CreateContext();
+        Run("Make", 0);
+    }
+    ~CScriptArrays()
+    {
+        if (m_context)
+            m_context->Release();
+    }
+
+    // The function's result for n rounds; -1 when it did not finish.
+    int Run(const char* function, int n)
+    {
+        AngelScript::asIScriptFunction* f = m_engine.GetModule()->GetFunctionByName(function);
+        if (!f || m_context->Prepare(f) < 0)
+            return -1;
+        if (f->GetParamCount() == 1)
+            m_context->SetArgDWord(0, AngelScript::asDWORD(n));
+        if (m_context->Execute() != AngelScript::asEXECUTION_FINISHED)
+            return -1;
+        return int(m_context->GetReturnDWord());
+    }
+
+private:
+    Velk::AngelScriptEngine::CASEngine m_engine;
+    AngelScript::asIScriptContext* m_context = nullptr;
+};
+
+constexpr int kRounds = 1000;
+
+void Compare(benchmark::State& state, const char* function, int expected)
+{
+    CScriptArrays arrays;
+    if (arrays.Run(function, kRounds) != expected || arrays.Run("Plain", kRounds) != kRounds) {
+        state.SkipWithError("script failed");
+        return;
+    }
+    VelkBench::MeasureAgainst(
+        state, [&] { benchmark::DoNotOptimize(arrays.Run(function, kRounds)); },
+        [&] { benchmark::DoNotOptimize(arrays.Run("Plain", kRounds)); });
+}
+
+BENCHMARK_CAPTURE(Compare, EqualInts, "EqualInts", kRounds)->Iterations(5);
+BENCHMARK_CAPTURE(Compare, FindInt, "FindInt", 7 * kRounds)->Iterations(5);
+BENCHMARK_CAPTURE(Compare, EqualHandles, "EqualHandles", kRounds)->Iterations(5);
+BENCHMARK_CAPTURE(Compare, FindHandle, "FindHandle", 7 * kRounds)->Iterations(5);
+BENCHMARK_CAPTURE(Compare, EqualTexts, "EqualTexts", kRounds)->Iterations(5);
+BENCHMARK_CAPTURE(Compare, FindItem, "FindItem", 7 * kRounds)->Iterations(5);
 
 } // namespace
 

@@ -63,6 +63,16 @@ fi
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
 
+# The source entry below names bookworm: on any other system it would mix
+# another release's packages into this one.
+OS_RELEASE="${VELK_OS_RELEASE:-/etc/os-release}"
+os_id="$( . "$OS_RELEASE" 2>/dev/null && echo "${ID:-}")"
+os_codename="$( . "$OS_RELEASE" 2>/dev/null && echo "${VERSION_CODENAME:-}")"
+os_version="$( . "$OS_RELEASE" 2>/dev/null && echo "${VERSION_ID:-}")"
+if [ "$os_id" != debian ] || { [ "$os_codename" != bookworm ] && [ "$os_version" != 12 ]; }; then
+  fail "this system is ${os_id:-unknown} ${os_version:-?} (${os_codename:-?}), not Debian 12 (bookworm): the script library's source cannot be fetched here; nothing was changed"
+fi
+
 # Debian's sources of bookworm main, signed as the binary packages are.
 SOURCES_FILE=/etc/apt/sources.list.d/velk-src.sources
 SOURCES_TEXT='Types: deb-src

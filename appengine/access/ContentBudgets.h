@@ -133,6 +133,10 @@ constexpr size_t kMaxScriptEvalBytes = size_t(64) << 10;
 // skins stay far below it; a timer that evals a new text each tick is
 // refused past it, with one line, and tries again the next second.
 constexpr int kMaxScriptTrialsPerSecond = 64;
+// Trial helpers one skin window's texts may end in one second (a text that
+// crashes its helper, runs past its time, or stops it): each costs a new
+// helper. Past it the window's new texts wait for the next second.
+constexpr int kMaxTrialHelperEndsPerSecond = 8;
 
 // Bytes the scripts of one skin window keep together in strings, arrays,
 // dictionaries and bitmaps, its sub-skins' and script threads' included,

@@ -7,6 +7,10 @@ add_executable(velk-script-check ${CMAKE_SOURCE_DIR}/tools/velk-script-check/mai
 target_include_directories(velk-script-check PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(velk-script-check PRIVATE Threads::Threads)
 set_target_properties(velk-script-check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# Its test hooks (tools/velk-script-check/main.cpp) exist only where tests are built.
+if(VELK_BUILD_TESTS)
+  target_compile_definitions(velk-script-check PRIVATE VELK_SCRIPT_CHECK_TEST_HOOKS)
+endif()
 
 # The library comes from script.cmake, which this folder's order may include
 # after this file, and the programs that need the helper from folders added

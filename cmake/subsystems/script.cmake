@@ -12,8 +12,30 @@ if(NOT EXISTS ${VELK_AS_SOURCE}/.velk-stamp OR NOT EXISTS ${VELK_AS_SOURCE}/ange
   message(FATAL_ERROR "The script library's source is missing from ${VELK_AS_SOURCE}: "
                       "run scripts/install-deps.sh (it fetches Debian's source package and applies our patches).")
 endif()
-# A new stamp (another version or other patches) configures again.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELK_AS_SOURCE}/.velk-stamp)
+# The stamp says which version and patches the source was made from
+# (scripts/install-deps.sh writes it): the same digest of the version and of
+# the patches in this tree must match it, or the build would use a library
+# made from other patches without a word. A new stamp, or a changed patch,
+# configures again.
+file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/install-deps.sh VELK_AS_SETUP REGEX "^AS_(PACKAGE|VERSION)=")
+string(REGEX REPLACE ".*AS_PACKAGE=([^;]*).*" "\\1" VELK_AS_PACKAGE "${VELK_AS_SETUP}")
+string(REGEX REPLACE ".*AS_VERSION=([^;]*).*" "\\1" VELK_AS_VERSION "${VELK_AS_SETUP}")
+file(GLOB VELK_AS_PATCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/third_party/angelscript/patches/*.patch)
+set(VELK_AS_STAMP_TEXT "${VELK_AS_PACKAGE} ${VELK_AS_VERSION}\n")
+foreach(patch ${VELK_AS_PATCHES})
+  file(SHA256 ${patch} digest)
+  get_filename_component(name ${patch} NAME)
+  string(APPEND VELK_AS_STAMP_TEXT "${digest}  ${name}\n")
+endforeach()
+string(SHA256 VELK_AS_STAMP "${VELK_AS_STAMP_TEXT}")
+file(READ ${VELK_AS_SOURCE}/.velk-stamp VELK_AS_STAMP_FOUND)
+string(STRIP "${VELK_AS_STAMP_FOUND}" VELK_AS_STAMP_FOUND)
+if(NOT VELK_AS_STAMP_FOUND STREQUAL VELK_AS_STAMP)
+  message(FATAL_ERROR "The script library in ${VELK_AS_SOURCE} was made from other patches than "
+                      "third_party/angelscript/patches holds now: run scripts/install-deps.sh")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELK_AS_SOURCE}/.velk-stamp
+                                                               ${CMAKE_SOURCE_DIR}/scripts/install-deps.sh ${VELK_AS_PATCHES})
 
 set(VELK_AS_ADDONS scriptarray scriptany scriptdictionary scripthandle scriptstdstring scriptbuilder scriptfile
                    scripthelper scriptmath datetime)

@@ -187,8 +187,9 @@ public:
         }
     }
     ~CScriptOrder() { End(); }
-    // Back to the caller's run (an exception of the order raised there).
-    void End()
+    // Back to the caller's run (an exception of the order raised there); a
+    // long call told to end stops it.
+    void End(bool stopped = false)
     {
         if (!m_context)
             return;
@@ -197,7 +198,7 @@ public:
         if (m_nested) {
             const asEContextState state = context->GetState();
             context->PopState();
-            if (state == asEXECUTION_ABORTED)
+            if (state == asEXECUTION_ABORTED || stopped)
                 context->Abort();
             else if (!m_exception.empty())
                 context->SetException(m_exception.c_str());
@@ -340,27 +341,36 @@ asIScriptFunction* FindCompare(CScriptArray& array)
     return nullptr;
 }
 
-// Objects and handles by their opCmp: nulls first, stably.
+// Objects and handles by their opCmp: nulls first, stably. Each comparison
+// is a step of a long call, and what an opCmp compares inside (arrays) steps
+// in the same call: once it is to end, the array stays as it was.
 void SortObjects(CScriptArray& array, asIScriptFunction* compare, size_t start, size_t end, bool ascending)
 {
     asIScriptEngine* engine = array.GetArrayObjectType()->GetEngine();
     CSortedCopy<void*> copy(array, start, end);
+    CLongCall call(engine);
     CScriptOrder order(engine);
     if (!order.Usable())
         return;
+    bool done = false;
     {
         const CContainerInUse use(&array);
-        MergeSort(copy.items, [&](void* a, void* b) {
-            if (!ascending)
-                std::swap(a, b);
-            if (!a || !b)
-                return !a && b;
-            return order.CallCompare(compare, a, b);
-        });
+        done = MergeSort(
+            copy.items,
+            [&](void* a, void* b) {
+                if (!call.Step())
+                    return false;
+                if (!ascending)
+                    std::swap(a, b);
+                if (!a || !b)
+                    return !a && b;
+                return order.CallCompare(compare, a, b);
+            },
+            [&call] { return !call.Stopped(); });
     }
     CountCallWork(order.Calls() * 64);
-    order.End();
-    if (!order.Failed())
+    order.End(call.Stopped());
+    if (done && !order.Failed())
         copy.WriteBack();
 }
 
@@ -472,26 +482,33 @@ void SortDescRange(asUINT startAt, asUINT count, CScriptArray* array)
 
 template <class T>
 void SortWithAs(CScriptArray& array, size_t start, size_t end, bool objects, asIScriptFunction* less,
-                CScriptOrder& order)
+                CScriptOrder& order, CLongCall& call)
 {
     CSortedCopy<T> copy(array, start, end);
+    bool done = false;
     {
         const CContainerInUse use(&array);
-        MergeSort(copy.items, [&](const T& a, const T& b) {
-            // Objects by their address; values and handles by where they lie.
-            void* left = objects ? reinterpret_cast<void*>(uintptr_t(a)) : const_cast<T*>(&a);
-            void* right = objects ? reinterpret_cast<void*>(uintptr_t(b)) : const_cast<T*>(&b);
-            return order.CallLess(less, left, right);
-        });
+        done = MergeSort(
+            copy.items,
+            [&](const T& a, const T& b) {
+                if (!call.Step())
+                    return false;
+                // Objects by their address; values and handles by where they lie.
+                void* left = objects ? reinterpret_cast<void*>(uintptr_t(a)) : const_cast<T*>(&a);
+                void* right = objects ? reinterpret_cast<void*>(uintptr_t(b)) : const_cast<T*>(&b);
+                return order.CallLess(less, left, right);
+            },
+            [&call] { return !call.Stopped(); });
     }
-    order.End();
-    if (!order.Failed())
+    order.End(call.Stopped());
+    if (done && !order.Failed())
         copy.WriteBack();
 }
 
 // sort(less, startAt, count), as the add-on's (a stable sort), in n log n
 // calls of less, on a copy: less sees the elements (its arguments are the
-// copy's), the array stays as it was until the sort is done.
+// copy's), the array stays as it was until the sort is done. Each call of
+// less is a step of a long call, as in SortObjects.
 void SortWith(asIScriptFunction* less, asUINT startAt, asUINT count, CScriptArray* array)
 {
     if (RefuseArrayChange(array) || count < 2 || !less)
@@ -508,14 +525,15 @@ void SortWith(asIScriptFunction* less, asUINT startAt, asUINT count, CScriptArra
     const bool objects = (typeId & asTYPEID_MASK_OBJECT) && !(typeId & asTYPEID_OBJHANDLE);
     const size_t elementSize = (typeId & asTYPEID_MASK_OBJECT) ? sizeof(void*)
                                                                : size_t(engine->GetSizeOfPrimitiveType(typeId));
+    CLongCall call(engine);
     CScriptOrder order(engine);
     if (!order.Usable())
         return;
     switch (elementSize) {
-    case 1: SortWithAs<uint8_t>(*array, startAt, end, false, less, order); break;
-    case 2: SortWithAs<uint16_t>(*array, startAt, end, false, less, order); break;
-    case 4: SortWithAs<uint32_t>(*array, startAt, end, false, less, order); break;
-    default: SortWithAs<uintptr_t>(*array, startAt, end, objects, less, order); break;
+    case 1: SortWithAs<uint8_t>(*array, startAt, end, false, less, order, call); break;
+    case 2: SortWithAs<uint16_t>(*array, startAt, end, false, less, order, call); break;
+    case 4: SortWithAs<uint32_t>(*array, startAt, end, false, less, order, call); break;
+    default: SortWithAs<uintptr_t>(*array, startAt, end, objects, less, order, call); break;
     }
     CountCallWork(order.Calls() * 64);
 }

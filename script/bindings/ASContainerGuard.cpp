@@ -5,6 +5,7 @@
 
 #include "script/bindings/ScriptLibraries.h"
 #include "script/bindings/CForwardingEngine.h"
+#include "script/bindings/LongCalls.h"
 #include "script/bindings/ScriptMemory.h"
 #include "script/engine/ScriptAccess.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -278,18 +280,220 @@ void ArrayReverse(CScriptArray* self)
         self->Reverse();
 }
 
+// Comparisons of arrays count: each element compared is a step of a long
+// call (LongCalls.h), and an array's comparison reached through an element's
+// (an array of arrays, an object whose opEquals compares arrays) steps in
+// the same call. A call told to end answers "not equal" / "not found"; the
+// run stops at its next line.
+
+// The add-on's comparison of two elements: opEquals, else opCmp, of the
+// element type (a script's or a registered one), run on the context given.
+struct CArrayAccess : CScriptArray
+{
+    using CScriptArray::Equals;
+};
+
+// The add-on's own cache of an array type's element comparisons
+// (scriptarray.cpp keeps it in the type's user data), read for the two
+// functions it found.
+constexpr asPWORD kArrayCache = 1000;
+struct SArrayComparisons
+{
+    asIScriptFunction* cmpFunc;
+    asIScriptFunction* eqFunc;
+};
+
+SArrayCache* CacheOf(const CScriptArray& array)
+{
+    return reinterpret_cast<SArrayCache*>(array.GetArrayObjectType()->GetUserData(kArrayCache));
+}
+
+bool CanCompareElements(SArrayCache* cache)
+{
+    const auto* comparisons = reinterpret_cast<const SArrayComparisons*>(cache);
+    return comparisons && (comparisons->cmpFunc || comparisons->eqFunc);
+}
+
+// Where element comparisons run, as the add-on's: the caller's context,
+// nested, or one of the engine's. A call told to end stops the caller's run
+// (a stop asked inside a nested registered call would end with that call).
+class CCompareContext
+{
+public:
+    CCompareContext(asIScriptEngine* engine, const CLongCall& call)
+        : m_engine(engine)
+        , m_call(call)
+    {
+        m_context = asGetActiveContext();
+        if (m_context && m_context->GetEngine() == engine && m_context->PushState() >= 0) {
+            m_nested = true;
+        } else {
+            m_context = engine->RequestContext();
+        }
+    }
+    ~CCompareContext()
+    {
+        if (!m_context)
+            return;
+        if (m_nested) {
+            const asEContextState state = m_context->GetState();
+            m_context->PopState();
+            if (state == asEXECUTION_ABORTED || m_call.Stopped())
+                m_context->Abort();
+        } else {
+            m_engine->ReturnContext(m_context);
+        }
+    }
+    CCompareContext(const CCompareContext&) = delete;
+    CCompareContext& operator=(const CCompareContext&) = delete;
+
+    asIScriptContext* Get() const { return m_context; }
+    // A comparison was aborted (the run or the thread stops): the rest
+    // would be aborted too.
+    bool Aborted() const { return m_context->GetState() == asEXECUTION_ABORTED; }
+
+private:
+    asIScriptEngine* m_engine;
+    const CLongCall& m_call;
+    asIScriptContext* m_context = nullptr;
+    bool m_nested = false;
+};
+
+// Compares elements in place; false once the call is to end.
+bool ElementsEqual(const CScriptArray& array, const void* a, const void* b, CCompareContext& context,
+                   SArrayCache* cache, bool& equal)
+{
+    equal = (array.*(&CArrayAccess::Equals))(a, b, context.Get(), cache);
+    return !context.Aborted();
+}
+
+constexpr size_t kNotThere = SIZE_MAX;
+constexpr size_t kWorkPerObjectComparison = 64;
+
+// Values are compared as the add-on compares them: by ==, so that a NaN
+// equals nothing and -0 equals +0.
+struct CBoolValue
+{
+    uint8_t byte;
+    bool operator==(CBoolValue other) const { return (byte != 0) == (other.byte != 0); }
+};
+
+// The first of count values from a (and b) where a differs from b (match
+// false) or equals the value at b (match true): count when there is none,
+// kNotThere when the call is to end first.
+template <class T, bool kMatch>
+size_t ScanValues(const void* a, const void* b, size_t count, CLongCall& call)
+{
+    const T* values = static_cast<const T*>(a);
+    const T* others = static_cast<const T*>(b);
+    for (size_t done = 0; done < count;) {
+        const size_t end = std::min(count, done + CLongCall::kStepsPerLook);
+        for (size_t i = done; i < end; ++i) {
+            if ((values[i] == (kMatch ? others[0] : others[i])) == kMatch) {
+                call.Steps(i + 1 - done);
+                return i;
+            }
+        }
+        if (!call.Steps(end - done))
+            return kNotThere;
+        done = end;
+    }
+    return count;
+}
+
+template <bool kMatch>
+size_t ScanValues(int typeId, const void* a, const void* b, size_t count, CLongCall& call)
+{
+    switch (typeId) {
+    case asTYPEID_BOOL: return ScanValues<CBoolValue, kMatch>(a, b, count, call);
+    case asTYPEID_INT8: return ScanValues<int8_t, kMatch>(a, b, count, call);
+    case asTYPEID_UINT8: return ScanValues<uint8_t, kMatch>(a, b, count, call);
+    case asTYPEID_INT16: return ScanValues<int16_t, kMatch>(a, b, count, call);
+    case asTYPEID_UINT16: return ScanValues<uint16_t, kMatch>(a, b, count, call);
+    case asTYPEID_INT32: return ScanValues<int32_t, kMatch>(a, b, count, call);
+    case asTYPEID_UINT32: return ScanValues<uint32_t, kMatch>(a, b, count, call);
+    case asTYPEID_INT64: return ScanValues<int64_t, kMatch>(a, b, count, call);
+    case asTYPEID_UINT64: return ScanValues<uint64_t, kMatch>(a, b, count, call);
+    case asTYPEID_FLOAT: return ScanValues<float, kMatch>(a, b, count, call);
+    case asTYPEID_DOUBLE: return ScanValues<double, kMatch>(a, b, count, call);
+    // Enumerations.
+    default: return ScanValues<int32_t, kMatch>(a, b, count, call);
+    }
+}
+
+bool IsValueArray(const CScriptArray& array)
+{
+    return !(array.GetElementTypeId() & ~asTYPEID_MASK_SEQNBR);
+}
+
+// While a call may hand the engine over, the arrays it reads are kept and in
+// use: nothing another thread runs meanwhile moves their storage.
+struct CReadWhileHandedOver
+{
+    CReadWhileHandedOver(const CLongCall& call, const CScriptArray* first, const CScriptArray* second)
+        : kept(call.HandsOver() ? first : nullptr)
+        , keptOther(call.HandsOver() ? second : nullptr)
+        , use(call.HandsOver() ? first : nullptr, call.HandsOver() ? second : nullptr)
+    {
+    }
+    const CKept<CScriptArray> kept;
+    const CKept<CScriptArray> keptOther;
+    const CContainerInUse use;
+};
+
 // opEquals or opCmp run on the elements in place: they are held, and the
 // arrays stay as they are meanwhile.
 int ArrayFindFrom(asUINT startAt, void* value, const CScriptArray* self)
 {
     CScriptArray& array = *const_cast<CScriptArray*>(self);
-    if (!ElementsMayRunScript(array))
+    asIScriptEngine* engine = EngineOf(array);
+    const size_t size = array.GetSize();
+    if (IsValueArray(array)) {
+        if (startAt >= size)
+            return -1;
+        // Short, and in no long call: the add-on's own loop.
+        if (size - startAt < CLongCall::kStepsPerLook && !CLongCall::InCall(engine))
+            return self->Find(startAt, value);
+        CLongCall call(engine);
+        const CReadWhileHandedOver reading(call, self, nullptr);
+        const size_t elementSize = size_t(engine->GetSizeOfPrimitiveType(array.GetElementTypeId()));
+        const size_t count = size - startAt;
+        const size_t at = ScanValues<true>(array.GetElementTypeId(),
+                                           static_cast<const char*>(array.GetBuffer()) + elementSize * startAt, value,
+                                           count, call);
+        CountCallWork((at < count ? at + 1 : count) * elementSize);
+        return at < count ? int(startAt + at) : -1;
+    }
+    SArrayCache* cache = CacheOf(array);
+    // The add-on raises its exception when the elements have no comparison.
+    if (!CanCompareElements(cache) || startAt >= size)
         return self->Find(startAt, value);
+    const bool runs = ElementsMayRunScript(array);
     const CKept<CScriptArray> kept(self);
-    CHeldObjects held(EngineOf(array));
-    held.HoldElements(array, startAt, array.GetSize());
-    const CContainerInUse use(self);
-    return self->Find(startAt, value);
+    CHeldObjects held(engine);
+    if (runs)
+        held.HoldElements(array, startAt, size);
+    CLongCall call(engine);
+    const CContainerInUse use(runs || call.HandsOver() ? self : nullptr);
+    CCompareContext context(engine, call);
+    if (!context.Get())
+        return -1;
+    int found = -1;
+    size_t compared = 0;
+    for (size_t i = startAt; i < size; ++i) {
+        bool equal = false;
+        ++compared;
+        if (!ElementsEqual(array, array.At(asUINT(i)), value, context, cache, equal))
+            break;
+        if (equal) {
+            found = int(i);
+            break;
+        }
+        if (!call.Step())
+            break;
+    }
+    CountCallWork(compared * kWorkPerObjectComparison);
+    return found;
 }
 
 int ArrayFind(void* value, const CScriptArray* self)
@@ -299,16 +503,46 @@ int ArrayFind(void* value, const CScriptArray* self)
 
 bool ArrayEquals(const CScriptArray& other, const CScriptArray* self)
 {
+    if (self->GetArrayObjectType() != other.GetArrayObjectType() || self->GetSize() != other.GetSize())
+        return false;
     CScriptArray& array = *const_cast<CScriptArray*>(self);
-    if (!ElementsMayRunScript(array))
-        return *self == other;
+    asIScriptEngine* engine = EngineOf(array);
+    const size_t size = array.GetSize();
+    if (IsValueArray(array)) {
+        if (size < CLongCall::kStepsPerLook && !CLongCall::InCall(engine))
+            return *self == other;
+        CLongCall call(engine);
+        const CReadWhileHandedOver reading(call, self, &other);
+        const size_t at = ScanValues<false>(array.GetElementTypeId(), array.GetBuffer(),
+                                            const_cast<CScriptArray&>(other).GetBuffer(), size, call);
+        const size_t elementSize = size_t(engine->GetSizeOfPrimitiveType(array.GetElementTypeId()));
+        CountCallWork((at < size ? at + 1 : size) * elementSize * 2);
+        return at == size;
+    }
+    const bool runs = ElementsMayRunScript(array);
     const CKept<CScriptArray> kept(self);
     const CKept<CScriptArray> keptOther(&other);
-    CHeldObjects held(EngineOf(array));
-    held.HoldElements(array, 0, array.GetSize());
-    held.HoldElements(const_cast<CScriptArray&>(other), 0, other.GetSize());
-    const CContainerInUse use(self, &other);
-    return *self == other;
+    CHeldObjects held(engine);
+    if (runs) {
+        held.HoldElements(array, 0, size);
+        held.HoldElements(const_cast<CScriptArray&>(other), 0, size);
+    }
+    CLongCall call(engine);
+    const bool inUse = runs || call.HandsOver();
+    const CContainerInUse use(inUse ? self : nullptr, inUse ? &other : nullptr);
+    CCompareContext context(engine, call);
+    if (!context.Get())
+        return false;
+    SArrayCache* cache = CacheOf(array);
+    bool equal = true;
+    size_t compared = 0;
+    for (size_t i = 0; i < size && equal; ++i) {
+        ++compared;
+        if (!ElementsEqual(array, array.At(asUINT(i)), other.At(asUINT(i)), context, cache, equal) || !call.Step())
+            equal = false;
+    }
+    CountCallWork(compared * kWorkPerObjectComparison);
+    return equal;
 }
 
 struct CGuard

@@ -286,8 +286,9 @@ private:
     // Runs a compile of the library here, on a thread whose stack holds any
     // text that passes the bounds (the trial helper compiled it on such a
     // thread too), its messages told and its processor time counted here. False
-    // when it could not run.
-    bool CompileHere(const std::function<void()>& compile, size_t stackNeed);
+    // when it could not run, or when it failed one of the library's internal
+    // checks (then told in one line at section, row: what it made is not used).
+    bool CompileHere(const std::function<void()>& compile, size_t stackNeed, const char* section, int row);
     // The same compile first in the trial helper (ScriptCompileTrial.h): true
     // when this process may run it, else false with one line. The verdict is
     // kept by key (everything the compile sees; "" keeps none). A script
@@ -296,7 +297,7 @@ private:
     // The trial itself, tried again (a bounded number of times) while the
     // helper could not finish for a reason that is not the text's;
     // computeNs: what the compile's own code took there.
-    ETrialEnd RunTrial(const STrialRequest& request, int64_t& computeNs);
+    ETrialEnd RunTrial(const STrialRequest& request, int64_t& computeNs, std::string* why = nullptr);
     // A trial of what this engine and its module declare now.
     STrialRequest NewTrialRequest();
     // The engine's declarations and properties as text (a key of verdicts):

@@ -216,23 +216,32 @@ void CASEngine::ChargeCompileTime(int64_t time)
         budget->ChargeThreadTime(time);
 }
 
-bool CASEngine::CompileHere(const std::function<void()>& compile, size_t stackNeed)
+bool CASEngine::CompileHere(const std::function<void()>& compile, size_t stackNeed, const char* section, int row)
 {
     // Messages are told once the process's compiles are free again.
     std::vector<SHeldMessage> held;
     m_engine->SetMessageCallback(asFUNCTION(HoldMessage), &held, asCALL_CDECL);
     int64_t time = 0;
     bool ran = true;
+    // The library's failed checks are counted on the thread that compiles: a
+    // compile that failed one went on past a state its code does not expect.
+    std::string failedCheck;
+    const auto counted = [&compile, &failedCheck] {
+        const asUINT before = asGetThreadFailedChecks();
+        compile();
+        if (asGetThreadFailedChecks() != before)
+            failedCheck = asGetThreadLastFailedCheck();
+    };
     if (HasStackLeft(stackNeed + kCompileStackMargin)) {
         // A thread of its own for each compile would cost more than most
         // compiles.
         const std::lock_guard<std::mutex> serial(CompileMutex());
-        compile();
+        counted();
     } else {
         const std::lock_guard<std::mutex> serial(CompileMutex());
         ran = RunOnCompileThread(
-                [&compile] {
-                    compile();
+                [&counted] {
+                    counted();
                     asThreadCleanup();
                 },
                 &time);
@@ -250,6 +259,11 @@ bool CASEngine::CompileHere(const std::function<void()>& compile, size_t stackNe
     if (!ran)
         LogLine(0, "Error: no thread to compile the script on: not compiled");
     ChargeCompileTime(time);
+    if (ran && !failedCheck.empty()) {
+        TellRefusal(m_engine, "Script text refused: its compile failed the script library's internal check " + failedCheck,
+                    section, row, 0);
+        return false;
+    }
     return ran;
 }
 
@@ -367,7 +381,7 @@ std::string CASEngine::CompileGeneration() const
     return "engine " + std::to_string(m_serial) + ' ' + std::to_string(m_generation) + ' ' + counts;
 }
 
-ETrialEnd CASEngine::RunTrial(const STrialRequest& request, int64_t& computeNs)
+ETrialEnd CASEngine::RunTrial(const STrialRequest& request, int64_t& computeNs, std::string* why)
 {
     computeNs = 0;
     const bool scriptThread = IsScriptThread();
@@ -386,9 +400,9 @@ ETrialEnd CASEngine::RunTrial(const STrialRequest& request, int64_t& computeNs)
             // needs meanwhile.
             const std::shared_ptr<CScriptExecutionLock> lock = m_execution;
             const CScriptExecutionLock::CRelease waiting(lock.get());
-            end = RunTrialRequest(request, stopped, used, computeNs);
+            end = RunTrialRequest(request, stopped, used, computeNs, nullptr, why);
         } else {
-            end = RunTrialRequest(request, stopped, used, computeNs);
+            end = RunTrialRequest(request, stopped, used, computeNs, nullptr, why);
         }
         // The engine ends (its wrapper may be leaving it): nothing more here.
         if (end == ETrialEnd::Stopped || stopped())
@@ -413,6 +427,7 @@ ETrialEnd CASEngine::RunTrial(const STrialRequest& request, int64_t& computeNs)
 STrialRequest CASEngine::NewTrialRequest()
 {
     STrialRequest request;
+    request.window = m_authority;
     request.engine = EngineSeen();
     request.config = WrittenConfig(m_engine, request.engine);
     request.module = BuiltModule(m_builtSeen);
@@ -438,12 +453,17 @@ bool CASEngine::TrialCompile(const std::string& key, const STrialRequest& reques
         // A script thread's trial may have been tried again on what the
         // window's thread declared meanwhile: its verdict is not the key's.
         const std::string seen = IsScriptThread() ? CompileGeneration() : std::string();
-        const ETrialEnd end = RunTrial(request, tried.computeNs);
+        std::string why;
+        const ETrialEnd end = RunTrial(request, tried.computeNs, &why);
         switch (end) {
         case ETrialEnd::Clean:
             break;
         case ETrialEnd::Crashed:
-            tried.reason = "Script text the script library cannot compile (its trial compile ended abnormally)";
+            tried.reason = "Script text the script library cannot compile (its trial compile ended abnormally" +
+                           (why.empty() ? std::string() : ": " + why) + ")";
+            break;
+        case ETrialEnd::FailedCheck:
+            tried.reason = "Script text refused: its trial compile failed the script library's internal check " + why;
             break;
         case ETrialEnd::TooSlow:
             tried.reason = "Script text whose compile takes more than " +
@@ -458,9 +478,16 @@ bool CASEngine::TrialCompile(const std::string& key, const STrialRequest& reques
         case ETrialEnd::NotRun:
             tried.reason = "Script text with no process for its trial compile";
             break;
+        case ETrialEnd::TooManyEnds:
+            tried.reason = "Script text not compiled: this window's texts ended more than " +
+                           std::to_string(Velk::AppEngine::ContentBudgets::kMaxTrialHelperEndsPerSecond) +
+                           " trial compiles abnormally in one second; try again";
+            break;
         }
         // Only what the text decides is kept.
-        if (!key.empty() && (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow)
+        if (!key.empty()
+            && (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow
+                || end == ETrialEnd::FailedCheck)
             && (!IsScriptThread() || CompileGeneration() == seen))
             KeepTrialVerdict(key, tried);
     }
@@ -737,13 +764,19 @@ bool CASEngine::BuildScripts(Velk::Core::IMessageLog* log, const std::vector<SSc
             request.functions = TrialRequestFunctions(functions);
             const ETrialEnd end = RunTrial(request, computeNs);
             tried = end == ETrialEnd::Clean;
-            if (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow)
+            if (end == ETrialEnd::Clean || end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow
+                || end == ETrialEnd::FailedCheck)
                 KeepTrialVerdict(key, {tried ? std::string() : std::string("not clean"), computeNs});
         }
     }
     int built = -1;
-    const bool ran = (!pending || tried || TrialCompile(builtSeen, buildRequest, section.c_str(), 1))
-                     && CompileHere([&build, &built] { built = build(); }, need);
+    bool ran = !pending || tried || TrialCompile(builtSeen, buildRequest, section.c_str(), 1);
+    if (ran) {
+        ran = CompileHere([&build, &built] { built = build(); }, need, section.c_str(), 1);
+        // A build that failed a check of the library leaves nothing of it behind.
+        if (!ran && m_builder->StartNewModule(m_engine, "") >= 0)
+            m_module = m_builder->GetModule();
+    }
     // A new module: what a compile sees changed.
     ++m_generation;
     m_builtSeen.clear();
@@ -864,9 +897,13 @@ asIScriptFunction* CASEngine::CompileFunction(const char* text, int resultTypeId
     const auto compile = [&] { compiled = m_module->CompileFunction(section, code.c_str(), lineNumber - 1, 0, &function); };
     STrialRequest request = NewTrialRequest();
     request.functions.push_back({section, code, lineNumber, need + kCompileStackMargin / 2});
-    if (!TrialCompile(FunctionKey(section, code, lineNumber), request, section, lineNumber)
-        || !CompileHere(compile, need))
+    if (!TrialCompile(FunctionKey(section, code, lineNumber), request, section, lineNumber))
         return nullptr;
+    if (!CompileHere(compile, need, section, lineNumber)) {
+        if (function)
+            function->Release();
+        return nullptr;
+    }
     return compiled < 0 ? nullptr : function;
 }
 

@@ -2,6 +2,7 @@
 
 #include "appengine/access/ContentBudgets.h"
 #include "script/engine/ScriptTextShape.h"
+#include "script/engine/ScriptTrialEngine.h"
 
 #include <angelscript.h>
 #include <angelscript/scripthelper.h>
@@ -30,7 +31,7 @@
 #include <string_view>
 #include <unordered_map>
 
-extern char** environ; // NOLINT: the process's, passed on to the helper
+extern char** environ; // NOLINT: the process's, of which the helper gets the sanitizers' options
 
 namespace Velk::AngelScriptEngine {
 
@@ -116,6 +117,86 @@ SKept& Kept()
     return *kept;
 }
 
+// Counts of something per window (its authority; null: none, no bound) and
+// second, on a monotonic clock the caller reads.
+struct STurns
+{
+    const int limit;
+    std::mutex lock;
+    struct SWindow
+    {
+        std::weak_ptr<const void> window;
+        int64_t secondStart;
+        int count;
+    };
+    std::vector<SWindow> windows;
+};
+
+STurns& TextTurns()
+{
+    static STurns* turns = new STurns {Velk::AppEngine::ContentBudgets::kMaxScriptTrialsPerSecond, {}, {}};
+    return *turns;
+}
+
+STurns& EndTurns()
+{
+    static STurns* turns = new STurns {Velk::AppEngine::ContentBudgets::kMaxTrialHelperEndsPerSecond, {}, {}};
+    return *turns;
+}
+
+class WindowTurns
+{
+public:
+    explicit WindowTurns(STurns& turns)
+        : m_turns(turns)
+        , m_guard(turns.lock)
+    {
+    }
+
+    // Whether one more fits this second.
+    bool Left(const std::shared_ptr<const void>& window, int64_t nowNs)
+    {
+        if (!window)
+            return true;
+        const STurns::SWindow& found = Find(window, nowNs);
+        return found.count < m_turns.limit;
+    }
+
+    // Counts one more: false if it did not fit.
+    bool Take(const std::shared_ptr<const void>& window, int64_t nowNs)
+    {
+        if (!window)
+            return true;
+        STurns::SWindow& found = Find(window, nowNs);
+        if (found.count >= m_turns.limit)
+            return false;
+        ++found.count;
+        return true;
+    }
+
+private:
+    STurns::SWindow& Find(const std::shared_ptr<const void>& window, int64_t nowNs)
+    {
+        auto& all = m_turns.windows;
+        all.erase(std::remove_if(all.begin(), all.end(), [](const STurns::SWindow& t) { return t.window.expired(); }),
+                  all.end());
+        auto found = std::find_if(all.begin(), all.end(),
+                                  [&window](const STurns::SWindow& t) { return t.window.lock() == window; });
+        if (found == all.end()) {
+            all.push_back({window, nowNs, 0});
+            found = all.end() - 1;
+        }
+        if (nowNs - found->secondStart >= int64_t(1000000000)) {
+            found->secondStart = nowNs;
+            found->count = 0;
+        }
+        return *found;
+    }
+
+    STurns& m_turns;
+    const std::lock_guard<std::mutex> m_guard;
+};
+
 } // namespace
 
 bool FindTrialVerdict(const std::string& key, STrialVerdict& verdict)
@@ -183,10 +264,8 @@ std::shared_ptr<const std::string> WrittenConfig(asIScriptEngine* engine, uint64
     // The writer moves the engine's default namespace (and puts back only
     // the properties it changed).
     const std::string space = engine->GetDefaultNamespace() ? engine->GetDefaultNamespace() : "";
-    std::ostringstream stream;
-    WriteConfigToStream(engine, stream);
+    auto config = std::make_shared<const std::string>(TrialEngine::WriteTrialConfig(engine));
     engine->SetDefaultNamespace(space.c_str());
-    auto config = std::make_shared<const std::string>(stream.str());
     const std::lock_guard<std::mutex> guard(kept.lock);
     if (kept.configBytes + config->size() > kMaxKeptBytes) {
         kept.configs.clear();
@@ -206,6 +285,47 @@ std::mutex& CompileMutex()
 // The helpers
 
 namespace {
+
+std::mutex& TestEnvironmentLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<std::string>& TestEnvironment()
+{
+    static std::vector<std::string>* settings = new std::vector<std::string>;
+    return *settings;
+}
+
+// What a helper is started with: the sanitizers' options of this process (a
+// report in the helper ends it at once, unsymbolized, since symbolizing takes
+// seconds of its processor time, and its end checks for no leaks: the report
+// is read from its standard error), and what tests gave. Nothing else of the
+// host's environment: the helper needs no path, no locale, no home.
+std::vector<std::string> HelperEnvironment()
+{
+    const std::pair<const char*, const char*> sanitizers[] = {
+        {"ASAN_OPTIONS=", ":symbolize=0:detect_leaks=0"},
+        {"UBSAN_OPTIONS=", ":symbolize=0"},
+        {"LSAN_OPTIONS=", ""},
+        {"TSAN_OPTIONS=", ":symbolize=0"},
+    };
+    std::vector<std::string> settings;
+    for (const auto& [name, added] : sanitizers) {
+        std::string setting = name;
+        for (char** entry = environ; entry && *entry; ++entry) {
+            if (std::strncmp(*entry, name, std::strlen(name)) == 0)
+                setting = *entry;
+        }
+        setting += added;
+        if (setting.size() > std::strlen(name))
+            settings.push_back(std::move(setting));
+    }
+    const std::lock_guard<std::mutex> guard(TestEnvironmentLock());
+    settings.insert(settings.end(), TestEnvironment().begin(), TestEnvironment().end());
+    return settings;
+}
 
 int OpenPidFd(pid_t pid)
 {
@@ -227,8 +347,40 @@ struct SHelper
     bool busy = false;
     // What it holds: configured engines, and the module each built last.
     std::map<uint64_t, uint64_t> engines;
+    // Requests it answered, and its resident memory once it was ready.
+    int served = 0;
+    size_t readyResident = 0;
 
     bool IsRunning() const { return socket >= 0; }
+
+    // A helper says nothing between requests: a socket that has something
+    // to read is one whose helper ended (killed from outside meanwhile).
+    bool HasEnded() const
+    {
+        pollfd wait {socket, POLLIN, 0};
+        return poll(&wait, 1, 0) != 0;
+    }
+
+    size_t Resident() const
+    {
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/%d/statm", int(pid));
+        FILE* file = std::fopen(path, "re");
+        if (!file)
+            return 0;
+        unsigned long long size = 0;
+        unsigned long long resident = 0;
+        const int read = std::fscanf(file, "%llu %llu", &size, &resident);
+        std::fclose(file);
+        return read == 2 ? size_t(resident) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+    }
+
+    // Served long enough, or grown past the bound (what the engines keep of
+    // the texts it was given): renewed before the next text.
+    bool IsWorn() const
+    {
+        return served >= kTrialHelperRenewRequests || Resident() > readyResident + kTrialHelperGrowthBytes;
+    }
 
     void Kill()
     {
@@ -252,6 +404,8 @@ struct SHelper
         handle = -1;
         pid = -1;
         engines.clear();
+        served = 0;
+        readyResident = 0;
     }
 
     // Reaps ended helpers, if they are still ours to reap (a host that ignores
@@ -277,7 +431,41 @@ struct SHelper
                       ending->end());
     }
 
-    bool Start()
+    // Starts a helper and waits until it is ready (bounded, giving up once
+    // stop turns true): its start is its own cost, never a text's.
+    bool Start(const std::function<bool()>& stop)
+    {
+        if (!Spawn())
+            return false;
+        const int64_t began = Now();
+        char ready[5];
+        size_t got = 0;
+        while (got < sizeof(ready)) {
+            pollfd wait {socket, POLLIN, 0};
+            const int polled = poll(&wait, 1, 5);
+            if (polled > 0) {
+                const ssize_t read = recv(socket, ready + got, sizeof(ready) - got, 0);
+                if (read > 0) {
+                    got += size_t(read);
+                    continue;
+                }
+                if (read < 0 && (errno == EAGAIN || errno == EINTR))
+                    continue;
+                break;
+            }
+            if ((polled < 0 && errno != EINTR) || (stop && stop()) || Now() - began > kTrialHelperStartNs)
+                break;
+        }
+        if (got != sizeof(ready) || ready[0] != 1 || ready[4] != Protocol::kReady) {
+            Kill();
+            Close();
+            return false;
+        }
+        readyResident = Resident();
+        return true;
+    }
+
+    bool Spawn()
     {
         Reap();
         const std::string path = TrialHelperPath();
@@ -303,27 +491,7 @@ struct SHelper
         posix_spawnattr_setsigdefault(&attributes, &all);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         char* arguments[] = {const_cast<char*>(Protocol::kHelperName), nullptr};
-        // A sanitizer's report in the helper ends it at once, unsymbolized
-        // (symbolizing takes seconds of its processor time), and its end
-        // checks for no leaks: the report goes nowhere anyway.
-        std::vector<std::string> settings;
-        bool asan = false;
-        bool ubsan = false;
-        for (char** entry = environ; entry && *entry; ++entry) {
-            std::string setting = *entry;
-            if (setting.rfind("ASAN_OPTIONS=", 0) == 0) {
-                setting += ":symbolize=0:detect_leaks=0";
-                asan = true;
-            } else if (setting.rfind("UBSAN_OPTIONS=", 0) == 0) {
-                setting += ":symbolize=0";
-                ubsan = true;
-            }
-            settings.push_back(std::move(setting));
-        }
-        if (!asan)
-            settings.emplace_back("ASAN_OPTIONS=symbolize=0:detect_leaks=0");
-        if (!ubsan)
-            settings.emplace_back("UBSAN_OPTIONS=symbolize=0");
+        std::vector<std::string> settings = HelperEnvironment();
         std::vector<char*> environment;
         for (std::string& setting : settings)
             environment.push_back(setting.data());
@@ -474,6 +642,31 @@ private:
     int64_t m_progressAt;
 };
 
+// The line of what a helper wrote on its standard error that says why it
+// ended: the library's failed check, a sanitizer's report, an abort's word.
+std::string HelperErrorLine(const std::string& told)
+{
+    std::string found;
+    size_t at = 0;
+    while (at < told.size()) {
+        size_t end = told.find('\n', at);
+        if (end == std::string::npos)
+            end = told.size();
+        const std::string line = told.substr(at, end - at);
+        at = end + 1;
+        const size_t check = line.find("internal check failed: ");
+        if (check != std::string::npos) {
+            // "expression (file:line)", without what follows it.
+            const size_t end = line.find("): ", check);
+            return line.substr(check + 23, std::min<size_t>(240, end == std::string::npos ? std::string::npos
+                                                                                           : end + 1 - check - 23));
+        }
+        if (found.empty() && (line.find("ERROR: ") != std::string::npos || line.find("runtime error: ") != std::string::npos))
+            found = line.substr(0, 240);
+    }
+    return found;
+}
+
 ETrialEnd EndOfWatch(EWatch watch)
 {
     switch (watch) {
@@ -531,7 +724,7 @@ ETrialEnd Exchange(SHelper& helper, const std::string& frame, const std::functio
         const auto* head = reinterpret_cast<const unsigned char*>(received.data());
         const uint32_t size = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
                               uint32_t(head[3]) << 24;
-        if (size > Protocol::kMaxReplyMessages + 64) {
+        if (size > Protocol::kMaxReplyMessages + 2 * Protocol::kMaxReplyDiagnostics + 96) {
             used = watch.Used();
             return ETrialEnd::Stuck;
         }
@@ -548,13 +741,83 @@ ETrialEnd Exchange(SHelper& helper, const std::string& frame, const std::functio
         return ETrialEnd::Crashed;
     case Protocol::EReply::TooSlow:
         return ETrialEnd::TooSlow;
+    case Protocol::EReply::FailedCheck:
+        return ETrialEnd::FailedCheck;
     case Protocol::EReply::Unusable:
         break;
     }
     return ETrialEnd::NotRun;
 }
 
+// Gives the helper the engine's configuration when it lacks it, in an
+// exchange of its own: configuring is the helper's cost, never a text's.
+ETrialEnd Configure(SHelper& helper, const STrialRequest& request, const std::function<bool()>& stop)
+{
+    if (helper.engines.count(request.engine))
+        return ETrialEnd::Clean;
+    if (!request.config)
+        return ETrialEnd::NotRun;
+    Protocol::SRequest configure;
+    configure.engine = request.engine;
+    configure.config = *request.config;
+    // The module the helper's engine holds stays as it is (a new engine
+    // has none).
+    configure.module = 0;
+    Protocol::SReply reply;
+    int64_t used = 0;
+    const ETrialEnd end = Exchange(helper, Protocol::EncodeRequest(configure), stop, reply, used);
+    if (end == ETrialEnd::Clean) {
+        helper.engines[request.engine] = 0;
+        return end;
+    }
+    if (end == ETrialEnd::Stopped || end == ETrialEnd::NotRun)
+        return end;
+    // Ended while configuring: nothing of the text's.
+    return ETrialEnd::Stuck;
+}
+
+// The request in a running helper: its configuration first if it lacks it,
+// then the compiles with the module they see (sent unless it holds it).
+ETrialEnd Request(SHelper& helper, const STrialRequest& request, const std::function<bool()>& stop,
+                  Protocol::SReply& reply, int64_t& used)
+{
+    ETrialEnd end = ETrialEnd::NotRun;
+    // Should the helper have let go of what it held (it keeps a few
+    // engines), the request goes again with all it needs.
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0)
+            helper.engines.erase(request.engine);
+        end = Configure(helper, request, stop);
+        if (end != ETrialEnd::Clean)
+            return end;
+        Protocol::SRequest sent;
+        sent.engine = request.engine;
+        sent.module = request.module;
+        sent.build = request.build;
+        sent.buildStackLeft = request.buildStackLeft;
+        sent.functions = request.functions;
+        const auto known = helper.engines.find(request.engine);
+        if (request.module != 0 && (request.build || known->second != request.module)) {
+            if (!FindInternedText(request.module, sent.moduleText))
+                return ETrialEnd::NotRun;
+            sent.moduleSent = true;
+        }
+        reply = Protocol::SReply();
+        end = Exchange(helper, Protocol::EncodeRequest(sent), stop, reply, used);
+        if (end != ETrialEnd::NotRun)
+            break;
+    }
+    return end;
+}
+
 } // namespace
+
+std::vector<std::string> SetTrialHelperTestEnvironment(std::vector<std::string> settings)
+{
+    const std::lock_guard<std::mutex> guard(TestEnvironmentLock());
+    std::swap(TestEnvironment(), settings);
+    return settings;
+}
 
 std::string TrialHelperPath()
 {
@@ -582,10 +845,15 @@ std::vector<pid_t> TrialHelperIds()
 }
 
 ETrialEnd RunTrialRequest(const STrialRequest& request, const std::function<bool()>& stop, int64_t& processorNs,
-                          int64_t& userNs, std::string* messages)
+                          int64_t& userNs, std::string* messages, std::string* why)
 {
     processorNs = 0;
     userNs = 0;
+    if (why)
+        why->clear();
+    // A window whose texts ended helpers past the bound this second waits.
+    if (!WindowTurns(EndTurns()).Left(request.window, Now()))
+        return ETrialEnd::TooManyEnds;
     SHelper* helper = TakeHelper(stop);
     if (!helper)
         return ETrialEnd::Stopped;
@@ -594,53 +862,58 @@ ETrialEnd RunTrialRequest(const STrialRequest& request, const std::function<bool
         SHelper* helper;
         ~SGiveBack() { GiveBack(helper); }
     } giveBack {helper};
-    if (!helper->IsRunning() && !helper->Start())
-        return ETrialEnd::NotRun;
-    Protocol::SRequest sent;
-    sent.engine = request.engine;
-    sent.module = request.module;
-    sent.build = request.build;
-    sent.buildStackLeft = request.buildStackLeft;
-    sent.functions = request.functions;
     Protocol::SReply reply;
     int64_t used = 0;
     ETrialEnd end = ETrialEnd::NotRun;
-    // What the helper holds is not sent again; should it have let it go (it
-    // keeps a few engines), the request goes again with all it needs.
     for (int round = 0; round < 2; ++round) {
-        const bool all = round > 0;
-        const auto known = all ? helper->engines.end() : helper->engines.find(request.engine);
-        if (known == helper->engines.end() && request.config)
-            sent.config = *request.config;
-        if (request.module != 0
-            && (request.build || known == helper->engines.end() || known->second != request.module)) {
-            if (!FindInternedText(request.module, sent.moduleText))
-                return ETrialEnd::NotRun;
-            sent.moduleSent = true;
+        // A helper that served long, or grew, is renewed before the text:
+        // its growth is none of the text's.
+        if (helper->IsRunning() && (round > 0 || helper->HasEnded() || helper->IsWorn())) {
+            helper->Kill();
+            helper->Close();
         }
+        if (!helper->IsRunning() && !helper->Start(stop))
+            return stop && stop() ? ETrialEnd::Stopped : ETrialEnd::NotRun;
+        const bool fresh = helper->served == 0;
         reply = Protocol::SReply();
-        end = Exchange(*helper, Protocol::EncodeRequest(sent), stop, reply, used);
-        if (end != ETrialEnd::NotRun || all || (sent.moduleSent == (request.module != 0) && !sent.config.empty()))
-            break;
+        end = Request(*helper, request, stop, reply, used);
+        // A helper that served other texts before says nothing of this one
+        // by ending: a fresh helper tries it again (and that one's end is
+        // the text's).
+        if ((end == ETrialEnd::Crashed || end == ETrialEnd::FailedCheck) && !fresh && round == 0) {
+            WindowTurns(EndTurns()).Take(request.window, Now());
+            continue;
+        }
+        break;
+    }
+    if (why) {
+        *why = reply.check;
+        if (why->empty())
+            *why = HelperErrorLine(reply.diagnostics);
     }
     if (end == ETrialEnd::Clean || end == ETrialEnd::NotRun) {
         processorNs = reply.processorNs;
         userNs = reply.userNs;
         if (messages)
             *messages = reply.messages;
-    } else if (end == ETrialEnd::Crashed || (end == ETrialEnd::TooSlow && reply.processorNs > 0)) {
+    } else if (end == ETrialEnd::Crashed || end == ETrialEnd::FailedCheck
+               || (end == ETrialEnd::TooSlow && reply.processorNs > 0)) {
         processorNs = reply.processorNs;
         userNs = reply.userNs;
     } else {
         processorNs = used;
         userNs = used;
     }
+    if (end == ETrialEnd::Crashed || end == ETrialEnd::TooSlow || end == ETrialEnd::FailedCheck)
+        WindowTurns(EndTurns()).Take(request.window, Now());
     if (end == ETrialEnd::Clean) {
         helper->engines[request.engine] = request.module;
+        ++helper->served;
     } else if (end == ETrialEnd::NotRun) {
         // It could not use the request: what it holds of that engine is
         // sent again next time.
         helper->engines.erase(request.engine);
+        ++helper->served;
     } else {
         // A helper that said nothing, or ended itself, goes; the next trial
         // starts another.
@@ -650,35 +923,19 @@ ETrialEnd RunTrialRequest(const STrialRequest& request, const std::function<bool
     return end;
 }
 
+bool TakeTrialHelperEnd(const std::shared_ptr<const void>& window, int64_t nowNs)
+{
+    return WindowTurns(EndTurns()).Take(window, nowNs);
+}
+
+bool TrialHelperEndsLeft(const std::shared_ptr<const void>& window, int64_t nowNs)
+{
+    return WindowTurns(EndTurns()).Left(window, nowNs);
+}
+
 bool TakeTrialTurn(const std::shared_ptr<const void>& window, int64_t nowNs)
 {
-    if (!window)
-        return true;
-    struct STurns
-    {
-        std::weak_ptr<const void> window;
-        int64_t secondStart;
-        int count;
-    };
-    static std::mutex lock;
-    static std::vector<STurns>* windows = new std::vector<STurns>;
-    const std::lock_guard<std::mutex> guard(lock);
-    windows->erase(std::remove_if(windows->begin(), windows->end(), [](const STurns& t) { return t.window.expired(); }),
-                   windows->end());
-    auto found = std::find_if(windows->begin(), windows->end(),
-                              [&window](const STurns& t) { return t.window.lock() == window; });
-    if (found == windows->end()) {
-        windows->push_back({window, nowNs, 0});
-        found = windows->end() - 1;
-    }
-    if (nowNs - found->secondStart >= int64_t(1000000000)) {
-        found->secondStart = nowNs;
-        found->count = 0;
-    }
-    if (found->count >= Velk::AppEngine::ContentBudgets::kMaxScriptTrialsPerSecond)
-        return false;
-    ++found->count;
-    return true;
+    return WindowTurns(TextTurns()).Take(window, nowNs);
 }
 
 namespace {

@@ -22,13 +22,17 @@ class asIScriptEngine;
 // or take it minutes. Content's text is compiled first by a helper process
 // (tools/velk-script-check), started without a copy of this one (spawned,
 // once, beside the script library) with limits on processor time, wall time
-// and memory; it compiles against the engine's written configuration and the
+// and memory; it configures its engine as this process's is (template
+// callbacks and value types' sizes included, ScriptTrialEngine.h), builds the
 // module's sections, as the compile here will see them, and tells how each
 // compile ended through its socket, never through its exit status (a host
 // may ignore SIGCHLD or reap every child in its handler). This process
-// compiles a text only when the helper finished it. The compile is
-// deterministic: the same declarations, the same text and the same stack
-// give the same end.
+// compiles a text only when the helper finished it without failing a check
+// of the library. The compile is deterministic: the same declarations, the
+// same text and the same stack give the same end. A helper's start and its
+// engines' configuration are its own costs, never a text's; one that served
+// long or grew is renewed before the next text, and one that served others
+// and then ended says nothing of the text until a fresh one tried it.
 namespace Velk::AngelScriptEngine {
 
 // Processor time a trial compile may take (the helper ends itself beyond it).
@@ -48,6 +52,12 @@ constexpr int64_t kMaxScriptThreadCompileNs = int64_t(150) * 1000 * 1000 * Velk:
 constexpr int64_t kTrialAsleepNs = int64_t(300) * 1000 * 1000;
 // Helpers at most: trials of other threads run side by side, each in one.
 constexpr size_t kMaxTrialHelpers = 4;
+// A helper's start, until it says it is ready (its own cost, no text's).
+constexpr int64_t kTrialHelperStartNs = int64_t(30) * 1000 * 1000 * 1000 * Velk::System::kInstrumentedSlowdown;
+// A helper is renewed before a text once it answered this many requests, or
+// grew by this much since it was ready (what its engines keep of texts).
+constexpr int kTrialHelperRenewRequests = 512;
+constexpr size_t kTrialHelperGrowthBytes = size_t(256) << 20;
 
 enum class ETrialEnd
 {
@@ -65,11 +75,18 @@ enum class ETrialEnd
     Stopped,
     // No helper could be started, or it could not read the configuration.
     NotRun,
+    // A compile failed one of the script library's internal checks.
+    FailedCheck,
+    // The window's texts ended more helpers this second than they may
+    // (kMaxTrialHelperEndsPerSecond): not tried; try again.
+    TooManyEnds,
 };
 
 // One trial: the compiles a helper runs, with what they see.
 struct STrialRequest
 {
+    // The window whose text it is (its authority; null: none).
+    std::shared_ptr<const void> window;
     // The engine's declarations (EngineSeen) and their written form.
     uint64_t engine = 0;
     std::shared_ptr<const std::string> config;
@@ -84,9 +101,10 @@ struct STrialRequest
 // Runs the request in a helper, waiting for its end (any thread), giving up
 // once stop turns true. processorNs: the helper's processor time for it;
 // userNs: the part of it in the compile's own code. messages: the library's
-// errors in the helper (for a log; the compile here tells its own).
+// errors in the helper (for a log; the compile here tells its own). why: the
+// failed check, or the line the helper wrote on the way out of a crash.
 ETrialEnd RunTrialRequest(const STrialRequest& request, const std::function<bool()>& stop, int64_t& processorNs,
-                          int64_t& userNs, std::string* messages = nullptr);
+                          int64_t& userNs, std::string* messages = nullptr, std::string* why = nullptr);
 
 // The engine's configuration as the library's add-on writes it (engine
 // properties, types, functions, properties; the namespace left as found),
@@ -97,10 +115,19 @@ std::shared_ptr<const std::string> WrittenConfig(AngelScript::asIScriptEngine* e
 std::string TrialHelperPath();
 // The process ids of the running helpers (tests kill them from outside).
 std::vector<pid_t> TrialHelperIds();
+// Settings ("NAME=value") that helpers started from now on get besides the
+// sanitizers' options: the test hooks of a build with tests. A helper never
+// sees the rest of this process's environment. Returns the settings before.
+std::vector<std::string> SetTrialHelperTestEnvironment(std::vector<std::string> settings);
 
 // Whether a window (its authority; null: none) may try one more new text
 // this second (kMaxScriptTrialsPerSecond); nowNs: a monotonic clock.
 bool TakeTrialTurn(const std::shared_ptr<const void>& window, int64_t nowNs);
+// A helper that a window's text ended (crashed, ran past its time), counted
+// against kMaxTrialHelperEndsPerSecond: false past it. TrialHelperEndsLeft:
+// whether the window's texts may be tried this second.
+bool TakeTrialHelperEnd(const std::shared_ptr<const void>& window, int64_t nowNs);
+bool TrialHelperEndsLeft(const std::shared_ptr<const void>& window, int64_t nowNs);
 
 // The builder's "#if WORD ... #endif" pass, done before the text is measured
 // and given to the builder, so that what is measured is what the library

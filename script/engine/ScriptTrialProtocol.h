@@ -22,6 +22,11 @@ constexpr int kHelperSocket = 3;
 constexpr uint32_t kMaxFrameBytes = uint32_t(256) << 20;
 // The most of the library's messages a reply carries.
 constexpr size_t kMaxReplyMessages = size_t(4) << 10;
+// What a helper sends once it is ready for requests (its start is its own
+// cost, never a text's): a frame of this one byte.
+constexpr char kReady = 'R';
+// The most of a failed check's text, and of the helper's standard error.
+constexpr size_t kMaxReplyDiagnostics = size_t(2) << 10;
 
 // How a request ended in the helper.
 enum class EReply : uint8_t
@@ -37,6 +42,9 @@ enum class EReply : uint8_t
     // The configuration could not be read or the request was malformed:
     // nothing about the text.
     Unusable = 'U',
+    // A compile failed one of the library's internal checks (check): the
+    // text is not one the process may compile.
+    FailedCheck = 'C',
 };
 
 struct SFunction
@@ -72,6 +80,10 @@ struct SReply
     int64_t processorNs = 0;
     int64_t userNs = 0;
     std::string messages;
+    // The failed check ("expression (file:line)"), and the start of what the
+    // helper wrote on its standard error meanwhile.
+    std::string check;
+    std::string diagnostics;
 };
 
 class CWriter
@@ -192,6 +204,8 @@ inline std::string EncodeReply(const SReply& reply)
     out.U64(uint64_t(reply.processorNs));
     out.U64(uint64_t(reply.userNs));
     out.Text(reply.messages.substr(0, kMaxReplyMessages));
+    out.Text(reply.check.substr(0, kMaxReplyDiagnostics));
+    out.Text(reply.diagnostics.substr(0, kMaxReplyDiagnostics));
     return out.Frame();
 }
 
@@ -203,7 +217,7 @@ inline bool DecodeReply(std::string_view payload, SReply& reply)
     uint64_t processor = 0;
     uint64_t user = 0;
     if (!in.U8(end) || !in.U64(signal) || !in.U64(processor) || !in.U64(user) || !in.Text(reply.messages)
-        || !in.Ok())
+        || !in.Text(reply.check) || !in.Text(reply.diagnostics) || !in.Ok())
         return false;
     switch (EReply(end)) {
     case EReply::Finished:
@@ -211,6 +225,7 @@ inline bool DecodeReply(std::string_view payload, SReply& reply)
     case EReply::TooSlow:
     case EReply::OutOfMemory:
     case EReply::Unusable:
+    case EReply::FailedCheck:
         break;
     default:
         return false;

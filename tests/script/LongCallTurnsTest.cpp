@@ -74,14 +74,14 @@ const char* const kWork = R"(
 class CWindowEngine
 {
 public:
-    explicit CWindowEngine(const AE::CRunBudget::SLimits& limits)
+    explicit CWindowEngine(const AE::CRunBudget::SLimits& limits, const char* script = kWork)
         : budget(std::make_shared<AE::CRunBudget>(limits))
     {
         authority->SetRunBudget(budget);
         const AE::CSkinAuthorityScope scope(authority);
         engine = std::make_unique<Velk::AngelScriptEngine::CASEngine>(&log);
         EXPECT_TRUE(engine->Init(&log, true, false));
-        EXPECT_TRUE(engine->AddScriptCode("work", kWork, &log, 0));
+        EXPECT_TRUE(engine->AddScriptCode("work", script, &log, 0));
         EXPECT_TRUE(engine->BuildScripts(&log)) << log.All();
     }
 
@@ -166,6 +166,64 @@ TEST(LongCallTurns, AWindowWhoseAccountIsSpentStopsTheThreadInsideTheCall)
     ASSERT_TRUE(window.engine->ExecuteScript("int x = 1;", &window.log));
     EXPECT_EQ(Occurrences(window.log.All(), "Script thread 'SortWords' was stopped: this window's threads"), 1u)
         << window.log.All();
+}
+
+// Comparisons of arrays: find over handles to large arrays, and == of three
+// levels each too short to count by itself (the comparisons nested in an
+// element's count in the outer call). Before, each was one call that never
+// handed the engine over.
+const char* const kCompare = R"(
+    int phase = 0;
+    Thread@ worker;
+    bool WorkerRuns() { return worker !is null && worker.isRunning(); }
+    array<int>@ Ints(uint n, int last) { array<int> a(n, 7); a[n - 1] = last; return a; }
+    array<array<int>@>@ Handles(uint n, array<int>@ to) { array<array<int>@> a(n, to); return a; }
+    void Find() {
+        array<array<int>@>@ aa = Handles(128, Ints(262144, 7));
+        array<int>@ probe = Ints(262144, 8);
+        phase = 1;
+        int found = aa.find(probe);
+        phase = found == -1 ? 5 : 6;
+    }
+    void Nested() {
+        array<array<array<int>@>@> a(160, Handles(160, Ints(1000, 7)));
+        array<array<array<int>@>@> b(160, Handles(160, Ints(1000, 7)));
+        phase = 1;
+        bool same = a == b;
+        phase = same ? 5 : 6;
+    }
+)";
+
+TEST(LongCallTurns, TheSkinsThreadGetsTheEngineDuringLongComparisonsAndASpentAccountStopsThem)
+{
+    for (const char* function : {"Find", "Nested"}) {
+        SCOPED_TRACE(function);
+        {
+            CWindowEngine window(AE::CRunBudget::DefaultLimits(), kCompare);
+            ASSERT_TRUE(window.engine->ExecuteScript(
+                (std::string("@worker = Thread::CreateThread(") + function + "); worker.run();").c_str(), &window.log))
+                << window.log.All();
+            const std::map<int, int> seen = window.WatchPhases();
+            EXPECT_GE(seen.count(1) ? seen.at(1) : 0, 8);
+            EXPECT_EQ(window.Phase(), 5) << window.log.All();
+        }
+        AE::CRunBudget::SLimits limits = AE::CRunBudget::DefaultLimits();
+        limits.windowPerTurn = 1;
+        CWindowEngine window(limits, kCompare);
+        ASSERT_TRUE(window.engine->ExecuteScript(
+            (std::string("@worker = Thread::CreateThread(") + function + "); worker.run();").c_str(), &window.log))
+            << window.log.All();
+        window.WatchPhases();
+        int phase = 0;
+        ASSERT_TRUE(window.engine->EvaluateScript("worker.wait(10000); return phase;", &phase,
+                                                  AngelScript::asTYPEID_INT32, &window.log));
+        EXPECT_EQ(phase, 1) << window.log.All();
+        ASSERT_TRUE(window.engine->ExecuteScript("int x = 1;", &window.log));
+        EXPECT_EQ(Occurrences(window.log.All(), std::string("Script thread '") + function +
+                                                    "' was stopped: this window's threads"),
+                  1u)
+            << window.log.All();
+    }
 }
 
 // The string sort orders by bytes (as unsigned) whatever the strings share:

@@ -175,15 +175,16 @@ TEST(ScriptTextContain, HiddenCodeIsBlankedAsTheBuilderDoes)
     EXPECT_EQ(text, "a(\n" + blank(5) + blank(14) + blank(3) + blank(6) + blank(2) + blank(6) + "d #endif \"#if Z\"");
 }
 
-// The trial helper's test hooks, named only by this process's environment
-// (which the helpers it starts inherit): a text holding kHook + "Fault",
-// "Abort", "Memory" or "Spin" ends its compile as a fault, an assertion,
-// memory running out or a runaway compile would; while kWaitFile exists, the
-// next request takes it away and waits.
+// The trial helper's test hooks (in a build with tests), named by the
+// environment this process gives the helpers it starts: a text holding kHook +
+// "Fault", "Abort", "Memory" or "Spin" ends its compile as a fault, an
+// assertion, memory running out or a runaway compile would; while kWaitFile
+// exists, the next request takes it away and waits.
 const std::string kHook = "velkTrialHook";
 const std::string kWaitFile = "/tmp/velk-trial-wait-" + std::to_string(getpid());
-const bool kHooksSet = setenv("VELK_SCRIPT_CHECK_TEST", kHook.c_str(), 1) == 0 &&
-                       setenv("VELK_SCRIPT_CHECK_TEST_WAIT", kWaitFile.c_str(), 1) == 0;
+const bool kHooksSet = (Velk::AngelScriptEngine::SetTrialHelperTestEnvironment(
+                            {"VELK_SCRIPT_CHECK_TEST=" + kHook, "VELK_SCRIPT_CHECK_TEST_WAIT=" + kWaitFile}),
+                        true);
 
 using Velk::AngelScriptEngine::ETrialEnd;
 using Velk::AngelScriptEngine::STrialRequest;

@@ -1,20 +1,23 @@
 // The compile-trial helper: a process of its own, started by the script
 // binding (script/engine/ScriptCompileTrial.cpp) without a copy of the host,
 // that compiles content's script texts before the host does. It configures
-// engines from their written configuration (the library's own offline form),
-// replays a module's sections and compiles each text sent, and says how each
-// request ended through its socket, never through its exit: a crash, a
-// sanitizer's report, a runaway compile or memory running out are told by a
-// reply written on the way out. It reads requests until the socket closes.
+// engines as the process's are (script/engine/ScriptTrialEngine.h), replays a
+// module's sections and compiles each text sent, and says how each request
+// ended through its socket, never through its exit: a crash, a sanitizer's
+// report, a runaway compile, memory running out or a failed check of the
+// library are told by a reply, with what the helper wrote about it on its
+// standard error. It reads requests until the socket closes.
 
 #include "script/engine/ScriptCompileTrial.h"
 #include "script/engine/ScriptTextShape.h"
+#include "script/engine/ScriptTrialEngine.h"
 #include "script/engine/ScriptTrialProtocol.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptbuilder.h>
 #include <angelscript/scripthelper.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -33,7 +36,7 @@
 #include <new>
 #include <sstream>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 using namespace AngelScript;
 namespace Protocol = Velk::AngelScriptEngine::TrialProtocol;
@@ -43,6 +46,12 @@ using Velk::AngelScriptEngine::kTrialProcessorNs;
 using Velk::AngelScriptEngine::kTrialWallNs;
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+// Our patch of the script library: every failed check stops this program (it
+// only tries compiles: going on past one has no use, and may misuse memory).
+// Not in the library's header, so that the binding cannot turn it on.
+namespace AngelScript {
+extern "C" void asSetStopAtEveryFailedCheck(bool stop);
+}
 
 namespace {
 
@@ -62,6 +71,9 @@ int64_t UserNs()
     return int64_t(usage.ru_utime.tv_sec) * 1000000000 + int64_t(usage.ru_utime.tv_usec) * 1000;
 }
 
+// Requests of texts this helper finished.
+int g_served = 0;
+
 // Where the request under way began, read by the handlers.
 volatile int64_t g_requestProcessor = 0;
 volatile sig_atomic_t g_inRequest = 0;
@@ -80,6 +92,23 @@ bool WriteAll(const char* data, size_t size)
     return true;
 }
 
+// The helper's standard error: a file in memory, emptied at each request,
+// whose start is told with the request's end (the library's failed checks,
+// a sanitizer's report, an abort's message).
+constexpr size_t kToldErrorBytes = 2048;
+
+size_t ReadStandardError(char* into, size_t size)
+{
+    const ssize_t got = pread(2, into, size, 0);
+    return got > 0 ? size_t(got) : 0;
+}
+
+void EmptyStandardError()
+{
+    if (ftruncate(2, 0) == 0)
+        lseek(2, 0, SEEK_SET);
+}
+
 // The reply of a request that ends the helper, written with what a signal
 // handler may call.
 void TellEndAndExit(Protocol::EReply end, int signal)
@@ -87,20 +116,32 @@ void TellEndAndExit(Protocol::EReply end, int signal)
     if (g_inRequest) {
         g_inRequest = 0;
         const int64_t processor = ProcessorNs() - g_requestProcessor;
-        char frame[4 + 1 + 4 * 8] = {};
-        frame[0] = char(sizeof(frame) - 4);
+        static char frame[4 + 1 + 6 * 8 + kToldErrorBytes];
         frame[4] = char(end);
-        const uint64_t fields[4] = {uint64_t(uint32_t(signal)), uint64_t(processor), uint64_t(processor), 0};
-        for (int f = 0; f < 4; ++f)
+        const uint64_t told = ReadStandardError(frame + 4 + 1 + 6 * 8, kToldErrorBytes);
+        // signal, processor time, its part in user code, no messages, the
+        // standard error's start
+        const uint64_t fields[6] = {uint64_t(uint32_t(signal)), uint64_t(processor), uint64_t(processor), 0, 0, told};
+        for (int f = 0; f < 6; ++f)
             for (int i = 0; i < 8; ++i)
                 frame[5 + 8 * f + i] = char(fields[f] >> (8 * i));
-        WriteAll(frame, sizeof(frame));
+        const uint32_t size = uint32_t(1 + 6 * 8 + told);
+        for (int i = 0; i < 4; ++i)
+            frame[i] = char(size >> (8 * i));
+        WriteAll(frame, 4 + size);
     }
     _exit(end == Protocol::EReply::TooSlow ? 3 : 2);
 }
 
 void OnFault(int signal)
 {
+    // The library stops at a failed check with its line on the standard error.
+    if (signal == SIGABRT) {
+        static char told[kToldErrorBytes];
+        const size_t size = ReadStandardError(told, sizeof(told));
+        if (memmem(told, size, "internal check failed: ", 23))
+            TellEndAndExit(Protocol::EReply::FailedCheck, signal);
+    }
     TellEndAndExit(signal == SIGXCPU ? Protocol::EReply::TooSlow : Protocol::EReply::Crashed, signal);
 }
 
@@ -176,15 +217,26 @@ bool ReadFrame(std::string& payload)
     return ReadAll(payload.data(), size);
 }
 
-// String constants as the compile asks for them: kept, never used.
+// String constants as the compile asks for them: never used, kept while the
+// engine holds them (a text's constants go with its compiled code).
 class CStringConstants : public asIStringFactory
 {
 public:
     const void* GetStringConstant(const char* data, asUINT length) override
     {
-        return &*m_strings.emplace(data, length).first;
+        const auto kept = m_strings.try_emplace(std::string(data, length), 0).first;
+        ++kept->second;
+        return &kept->first;
     }
-    int ReleaseStringConstant(const void*) override { return 0; }
+    int ReleaseStringConstant(const void* text) override
+    {
+        const auto kept = m_strings.find(*static_cast<const std::string*>(text));
+        if (kept == m_strings.end())
+            return asERROR;
+        if (--kept->second == 0)
+            m_strings.erase(kept);
+        return 0;
+    }
     int GetRawStringData(const void* text, char* data, asUINT* length) const override
     {
         const auto* string = static_cast<const std::string*>(text);
@@ -196,7 +248,7 @@ public:
     }
 
 private:
-    std::unordered_set<std::string> m_strings;
+    std::unordered_map<std::string, size_t> m_strings;
 };
 
 void CollectMessage(const asSMessageInfo* message, void* messages)
@@ -244,8 +296,7 @@ SEngine* MakeEngine(uint64_t number, const std::string& config)
     if (!made->engine)
         return nullptr;
     made->engine->SetMessageCallback(asFUNCTION(CollectMessage), &g_messages, asCALL_CDECL);
-    std::istringstream stream(config);
-    if (ConfigEngineFromStream(made->engine, stream, "configuration", &made->strings) < 0)
+    if (Velk::AngelScriptEngine::TrialEngine::ConfigureTrialEngine(made->engine, config, &made->strings) < 0)
         return nullptr;
     // The globals' initialisers are script code: never run here.
     made->engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
@@ -356,7 +407,9 @@ void ArmProcessorBound(SWork& work)
     timer_settime(work.timer, 0, &bound, nullptr);
 }
 
+#ifdef VELK_SCRIPT_CHECK_TEST_HOOKS
 void TestHooks(const Protocol::SRequest& request);
+#endif
 
 void Serve(SWork& work)
 {
@@ -367,8 +420,11 @@ void Serve(SWork& work)
     if (!engine && (request.config.empty() || !(engine = MakeEngine(request.engine, request.config))))
         return;
     ArmProcessorBound(work);
+#ifdef VELK_SCRIPT_CHECK_TEST_HOOKS
     TestHooks(request);
+#endif
     const uintptr_t bottom = StackBottom();
+    const asUINT checksBefore = asGetThreadFailedChecks();
     // The module the compiles see: built here, unless it is the one built last.
     if (request.build || engine->module != request.module) {
         if (request.module == 0) {
@@ -380,6 +436,14 @@ void Serve(SWork& work)
             return;
         }
     }
+    // A build that failed a check of the library is not one to compile on.
+    if (asGetThreadFailedChecks() != checksBefore) {
+        reply.end = Protocol::EReply::FailedCheck;
+        reply.check = asGetThreadLastFailedCheck();
+        engine->engine->DiscardModule("trial");
+        engine->module = 0;
+        return;
+    }
     asIScriptModule* module = engine->engine->GetModule("trial", asGM_CREATE_IF_NOT_EXISTS);
     for (const Protocol::SFunction& function : request.functions) {
         RunWithStackLeft(bottom, size_t(function.stackLeft), [&] {
@@ -388,6 +452,11 @@ void Serve(SWork& work)
             if (compiled)
                 compiled->Release();
         });
+    }
+    if (asGetThreadFailedChecks() != checksBefore) {
+        reply.end = Protocol::EReply::FailedCheck;
+        reply.check = asGetThreadLastFailedCheck();
+        return;
     }
     reply.end = Protocol::EReply::Finished;
 }
@@ -405,10 +474,13 @@ void* ServeOnThread(void* work)
     return nullptr;
 }
 
-// Test hooks, named by the environment only (content cannot set it): a text
-// holding the word and "Fault", "Abort", "Memory" or "Spin" ends as a fault,
-// an assertion, memory running out or a runaway compile would; the file,
-// when it exists, is taken away and the request waits.
+#ifdef VELK_SCRIPT_CHECK_TEST_HOOKS
+// Test hooks, in the helper of a build with tests only, named by the
+// environment the tests give the spawn (content cannot set it, and a host's
+// own environment does not reach the helper): a text holding the word and
+// "Fault", "Abort", "Memory" or "Spin" ends as a fault, an assertion, memory
+// running out or a runaway compile would; the file, when it exists, is taken
+// away and the request waits.
 void TestHooks(const Protocol::SRequest& request)
 {
     if (const char* word = std::getenv("VELK_SCRIPT_CHECK_TEST"); word && *word) {
@@ -420,6 +492,10 @@ void TestHooks(const Protocol::SRequest& request)
             return false;
         };
         if (has("Fault"))
+            raise(SIGSEGV);
+        // Ends a helper that served before: one that grew, or was left in a
+        // bad state by another text.
+        if (has("UsedFault") && g_served > 0)
             raise(SIGSEGV);
         if (has("Abort"))
             abort();
@@ -434,12 +510,31 @@ void TestHooks(const Protocol::SRequest& request)
     if (const char* file = std::getenv("VELK_SCRIPT_CHECK_TEST_WAIT"); file && *file && unlink(file) == 0)
         sleep(30);
 }
+#endif
 
 } // namespace
 
 int main()
 {
+    // The standard error in memory (see ReadStandardError).
+    const int error = memfd_create("velk-script-check-stderr", MFD_CLOEXEC);
+    if (error >= 0 && error != 2) {
+        dup2(error, 2);
+        close(error);
+    }
     SetLimits();
+    asSetStopAtEveryFailedCheck(true);
+#ifdef VELK_SCRIPT_CHECK_TEST_HOOKS
+    // A helper slow to start: processor time of its own before it is ready.
+    if (const char* slow = std::getenv("VELK_SCRIPT_CHECK_TEST_SLOW_START"); slow && *slow) {
+        const int64_t until = ProcessorNs() + int64_t(std::atof(slow) * 1e9);
+        while (ProcessorNs() < until)
+            asm volatile("");
+    }
+#endif
+    const char ready[5] = {1, 0, 0, 0, Protocol::kReady};
+    if (!WriteAll(ready, sizeof(ready)))
+        return 0;
     std::string payload;
     while (ReadFrame(payload)) {
         SWork work;
@@ -450,6 +545,7 @@ int main()
         payload.clear();
         payload.shrink_to_fit();
         g_messages.clear();
+        EmptyStandardError();
         g_requestProcessor = ProcessorNs();
         work.userAtStart = UserNs();
         g_inRequest = 1;
@@ -477,11 +573,18 @@ int main()
         work.reply.processorNs = ProcessorNs() - g_requestProcessor;
         work.reply.userNs = UserNs() - work.userAtStart;
         work.reply.messages = g_messages;
+        work.reply.diagnostics.resize(kToldErrorBytes);
+        work.reply.diagnostics.resize(ReadStandardError(work.reply.diagnostics.data(), kToldErrorBytes));
         const std::string frame = Protocol::EncodeReply(work.reply);
         if (!WriteAll(frame.data(), frame.size()))
             return 0;
-        // Memory ran out: what the engines hold may be half made.
-        if (work.reply.end == Protocol::EReply::OutOfMemory || work.reply.end == Protocol::EReply::Crashed)
+        // A configuration alone is no text.
+        if (work.request.build || !work.request.functions.empty())
+            ++g_served;
+        // Memory ran out, or a check failed: what the engines hold may be
+        // half made.
+        if (work.reply.end == Protocol::EReply::OutOfMemory || work.reply.end == Protocol::EReply::Crashed
+            || work.reply.end == Protocol::EReply::FailedCheck)
             return 0;
     }
     return 0;
