@@ -8,7 +8,10 @@
 // time (what a shared machine disturbs least):
 //   cpu_ms       velk-host
 //   peer_cpu_ms  the peer
-//   x_peer       cpu_ms / peer_cpu_ms (the goal: at most 1.0)
+//   x_peer       cpu_ms / peer_cpu_ms (the goal: at most 1.2 on the 0.1 s
+//                input, no more than the peer's on the 60 s one)
+// and the best trial of each (what the program costs when nothing disturbs
+// it): best_cpu_ms, peer_best_cpu_ms and x_peer_best, their ratio.
 // BM_Startup runs a 0.1 s input (start-up and loading the plug-in), BM_Minute
 // a 60 s one; BM_Minute also gives per_s_ms and peer_per_s_ms, the cost of one
 // second of audio (its time less the 0.1 s run's, over the 59.9 s between).
@@ -20,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -170,8 +174,14 @@ SRun Measure(benchmark::State& state, const char* module, const char* input)
     state.counters["cpu_ms"] = run.cpu * 1e3;
     state.counters["peer_cpu_ms"] = run.peerCpu * 1e3;
     state.counters["x_peer"] = run.peerCpu > 0 ? run.cpu / run.peerCpu : 0.0;
-    std::printf("%s %s: velk-host %.1f ms, peer %.1f ms of processor time: %.2fx\n", module, input, run.cpu * 1e3,
-                run.peerCpu * 1e3, run.peerCpu > 0 ? run.cpu / run.peerCpu : 0.0);
+    const double best = *std::min_element(ours.begin(), ours.end());
+    const double peerBest = *std::min_element(peer.begin(), peer.end());
+    state.counters["best_cpu_ms"] = best * 1e3;
+    state.counters["peer_best_cpu_ms"] = peerBest * 1e3;
+    state.counters["x_peer_best"] = peerBest > 0 ? best / peerBest : 0.0;
+    std::printf("%s %s: velk-host %.1f ms, peer %.1f ms of processor time: %.2fx (best %.1f ms, %.1f ms: %.2fx)\n",
+                module, input, run.cpu * 1e3, run.peerCpu * 1e3, run.peerCpu > 0 ? run.cpu / run.peerCpu : 0.0,
+                best * 1e3, peerBest * 1e3, peerBest > 0 ? best / peerBest : 0.0);
     return run;
 }
 

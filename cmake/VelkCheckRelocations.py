@@ -15,7 +15,9 @@ Relative relocations into the data leave .relr.dyn. Symbol relocations into it (
 type information of vptr checks) are bound to the library's own definitions, their
 values written in place, and join the table; symbols the library does not define
 stay with the loader. The table takes the space those entries leave in .rela.dyn,
-whose remaining entries move to its end so that .rela.plt still follows them.
+whose remaining entries move to its end so that .rela.plt still follows them, or,
+when the library binds its type information itself and the data's relocations are
+all relative, the space they leave in .relr.dyn, after the entries the loader keeps.
 
 Usage: VelkCheckRelocations.py <shared library>
 """
@@ -177,12 +179,21 @@ def main(path):
     kept_relr = encode_relr(kept)
     table = encode_relr(ours)
     kept_rela = b"".join(kept_rela)
-    if len(kept_relr) > relr["size"] or len(table) + len(kept_rela) > rela["size"]:
+    if len(kept_relr) > relr["size"]:
+        fail(f"{path}: the relative relocations left do not fit")
+    # The table goes where the entries it takes leave room: in .rela.dyn when
+    # the data's relocations were there by name, else after the relative
+    # relocations left in .relr.dyn (a library that binds its type information
+    # itself has them all there).
+    in_rela = len(table) + len(kept_rela) <= rela["size"]
+    if not in_rela and len(kept_relr) + len(table) > relr["size"]:
         fail(f"{path}: the table does not fit")
 
     # .rela.dyn: the table first, the kept entries at the end (before .rela.plt).
     start = rela["offset"]
-    elf[start:start + rela["size"]] = table + bytes(rela["size"] - len(table) - len(kept_rela)) + kept_rela
+    elf[start:start + rela["size"]] = ((table if in_rela else b"") +
+                                       bytes(rela["size"] - (len(table) if in_rela else 0) - len(kept_rela)) +
+                                       kept_rela)
     new_rela_addr = rela["addr"] + rela["size"] - len(kept_rela)
     struct.pack_into("<Q", elf, dynamic[DT_RELA][1], new_rela_addr)
     struct.pack_into("<Q", elf, dynamic[DT_RELASZ][1], len(kept_rela))
@@ -190,11 +201,13 @@ def main(path):
                      len(kept_rela))
     # .relr.dyn: the rest of the relative relocations.
     start = relr["offset"]
-    elf[start:start + relr["size"]] = kept_relr + bytes(relr["size"] - len(kept_relr))
+    after = b"" if in_rela else table
+    elf[start:start + relr["size"]] = kept_relr + after + bytes(relr["size"] - len(kept_relr) - len(after))
     struct.pack_into("<Q", elf, dynamic[DT_RELRSZ][1], len(kept_relr))
     struct.pack_into("<Q", elf, relr["header"] + 0x20, len(kept_relr))
 
-    struct.pack_into("<3Q", elf, marker, rela["addr"], len(table), check_begin)
+    table_addr = rela["addr"] if in_rela else relr["addr"] + len(kept_relr)
+    struct.pack_into("<3Q", elf, marker, table_addr, len(table), check_begin)
     with open(path + ".tmp", "wb") as f:
         f.write(elf)
     os.chmod(path + ".tmp", os.stat(path).st_mode)

@@ -119,6 +119,19 @@ int CMTEventProvider::GetListenerCount() const
 
 void CMTEventProvider::Notify()
 {
+    // The gate is left last: its leave may end the provider's owner.
+    INotifyGate* const gate = m_gate;
+    if (gate && !gate->EnterNotify(*this))
+        return;
+    struct SGateLeave
+    {
+        INotifyGate* gate;
+        ~SGateLeave()
+        {
+            if (gate)
+                gate->LeaveNotify();
+        }
+    } gateLeave {gate};
     const std::thread::id self = std::this_thread::get_id();
     // The registrations are copied to walk them unlocked: on the stack for
     // the usual few, so that a change told between audio blocks allocates

@@ -11,6 +11,21 @@
 
 namespace Velk::System {
 
+class CMTEventProvider;
+
+// What a notification passes through before its listeners are called: the
+// plug-in's door to its host.
+class INotifyGate
+{
+public:
+    virtual ~INotifyGate() = default;
+    // False: the listeners are not called now (told later, or never).
+    virtual bool EnterNotify(CMTEventProvider& provider) = 0;
+    // After the last listener, when nothing of the provider is touched any
+    // more (the provider may be gone when it returns).
+    virtual void LeaveNotify() = 0;
+};
+
 // An event provider that several threads may use. Listeners are called with no
 // lock of the provider's held, so a listener may wait for another thread that
 // is itself about to notify (a host's callback taking the host's own lock).
@@ -36,6 +51,10 @@ public:
     bool AreNotificationsEnabled() const override;
     void Notify() override;
     int GetListenerCount() const override;
+
+    // Every notification passes `gate` (which outlives the provider); set
+    // before other threads use the provider.
+    void SetGate(INotifyGate* gate) { m_gate = gate; }
 
     // Held only for a moment by the provider's own operations, never while a
     // listener runs.
@@ -65,6 +84,7 @@ private:
     // One element per notification in progress, by its thread.
     std::vector<std::thread::id> m_notifying;
     bool m_enabled = true;
+    INotifyGate* m_gate = nullptr;
 };
 
 } // namespace Velk::System

@@ -6,9 +6,12 @@
 #include "audio/dsp/aggregate/ProductShapedChain.h"
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/dialogs/CPluginSettingsDialog.h"
+#include "core/system/CMutexThreadInvoker.h"
 #include "gui/windows/WindowClasses.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
+#include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
 
 #include <atomic>
@@ -678,14 +681,20 @@ TEST_F(HostStateOwner, DeleteWaitsForACallbackUnderWayAndNothingCallsTheHostAfte
     }
 }
 
-// Several host threads and A call in random interleavings: save, restore,
-// connect, attach, detach, and the user's clicks on A (preset loads). The
-// host's callbacks wait (a few ms, or a host lock its threads hold around
-// their calls), are busy, ask a worker thread to restore or save and wait for
-// it, or restore and save nested on their own thread. The host's threads stop
-// at random points and one of them (or A) deletes, often while a callback is
-// under way on A. No call waits past its bound, every save is whole, a save
-// gives the latest restore, and nothing calls the host once delete returned.
+// Several host threads and A call in random interleavings, with the
+// product's model loaded: save, restore, connect, attach, detach, two threads
+// setting one value at once, the user's clicks on A (preset loads) and the
+// settings dialog's "Ok". The editor's first open comes while a host worker
+// calls the editor under a host lock. The host's callbacks wait (a few ms,
+// or a host lock its threads hold around their calls), are busy, ask a
+// worker thread to restore or save and wait for it, or restore and save
+// nested on their own thread. The host's threads stop at random points and
+// one of them (or A) deletes, often while a callback is under way on A (one
+// that waits, with a bound, for the delete), sometimes from inside a
+// callback on its own thread. No call waits past its bound, every save is
+// whole, a save gives the latest restore, a restore that returns is live
+// and a host's write after it stands, and nothing calls the host once
+// delete returned.
 TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
 {
     unsigned seed = unsigned(std::random_device {}());
@@ -694,7 +703,49 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
     std::printf("host-call stress seed %u (VELK_HOST_STRESS_SEED)\n", seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     const VelkPluginTest::CWatchdog watchdog(120s, "the host-call stress test");
-    OpenEditor();
+    // The product's model, as velk-host runs it (its timers are not driven:
+    // only restores and saves reach it).
+    VelkPluginTest::CDrivenTimers modelTimers;
+    Velk::System::CMutexThreadInvoker modelInvoker;
+    ASSERT_TRUE(core->LoadPluginModel(&modelTimers, &modelInvoker));
+    // The host's lock: its threads hold it around some of their calls, its
+    // callbacks take it (recursive: a callback on a thread that holds it).
+    std::recursive_timed_mutex hostLock;
+    {
+        // The editor's first open, while a host worker calls the editor
+        // holding the host's lock, which the open's callbacks take.
+        std::atomic<bool> opened {false};
+        std::atomic<int> stuck {0};
+        CHostCallback openCallback([&] {
+            if (!hostLock.try_lock_for(std::chrono::milliseconds(int64_t(5000 * VelkTest::kBuildSlowdown))))
+                ++stuck;
+            else
+                hostLock.unlock();
+        });
+        for (Velk::Core::IEventProvider* events :
+             {gui->GetSizeChangedEvents(), &gui->GetChangedSincePresetLoadedEvent(), &gui->GetSkinLoadFailedEvent()})
+            events->AddListener(&openCallback);
+        ASSERT_TRUE(frame.Create(nullptr));
+        SetWindowPos(frame.GetHandle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+        ShowWindow(frame.GetHandle(), SW_SHOW);
+        std::thread worker([&] {
+            while (!opened) {
+                const std::lock_guard<std::recursive_timed_mutex> held(hostLock);
+                gui->DetachFromParentWindow();
+            }
+        });
+        EXPECT_TRUE(gui->AttachToParentWindow(frame.GetHandle()));
+        opened = true;
+        worker.join();
+        Settle();
+        for (Velk::Core::IEventProvider* events :
+             {gui->GetSizeChangedEvents(), &gui->GetChangedSincePresetLoadedEvent(), &gui->GetSkinLoadFailedEvent()})
+            events->RemoveListener(&openCallback);
+        EXPECT_EQ(stuck.load(), 0) << "a callback of the editor's first open waited for the host's lock";
+        ASSERT_TRUE(gui->AttachToParentWindow(frame.GetHandle()));
+        ASSERT_TRUE(gui->SelectListedSkin(skinPaths[0].c_str()));
+        Settle();
+    }
     const SSaved base = ReadSaved(core->SaveStateText(nullptr));
     MakeVariants();
     auto* record = new SHostRecord;
@@ -723,8 +774,8 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
         --restoresUnderWay;
         lastRestored = change.alone && change.ticket == restoresStarted ? known : -1;
     };
-    std::atomic<int> mixed {0}, stale {0}, slow {0}, finished {0};
-    std::atomic<bool> deleted {false}, stopA {false}, aStopped {false};
+    std::atomic<int> mixed {0}, stale {0}, slow {0}, finished {0}, notLive {0}, undone {0};
+    std::atomic<bool> deleted {false}, deleting {false}, stopA {false}, aStopped {false};
     // Each part whole: the global skin after a re-connect, or the state
     // before any restore, or a restore's; a click's preset load changes the
     // core's part and leaves the window's.
@@ -746,28 +797,39 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
         Restore(variant);
         endChange(change, variant);
     };
-    // The host's lock: its threads hold it around some of their calls, its
-    // callbacks take it (recursive: a callback on a thread that holds it).
-    std::recursive_mutex hostLock;
     const std::thread::id a = std::this_thread::get_id();
     std::atomic<bool> aInCallback {false};
     std::atomic<unsigned> callbackTicket {seed};
     thread_local int t_callbackDepth = 0;
     thread_local bool t_worker = false;
+    // Set on the thread that deletes from inside the host's callback.
+    thread_local std::function<void()> t_deleteInCallback;
     // What the host does when it is told (of parameter 1, of the changed flag).
     CHostCallback hostCallback([&] {
+        if (t_deleteInCallback) {
+            const std::function<void()> deleteNow = std::move(t_deleteInCallback);
+            t_deleteInCallback = nullptr;
+            deleteNow();
+            return;
+        }
         if (t_worker || t_callbackDepth > 0)
             return;
         ++t_callbackDepth;
         const bool onA = std::this_thread::get_id() == a;
         if (onA)
             aInCallback = true;
+        if (onA && deleting) {
+            // Waits, with a bound, for the host thread that deletes now.
+            const auto until = Clock::now() + 30ms;
+            while (!deleted && Clock::now() < until)
+                std::this_thread::sleep_for(100us);
+        }
         std::mt19937 random(callbackTicket.fetch_add(0x9e3779b9u));
         const unsigned roll = unsigned(random() % 100);
         if (roll < 15) {
             std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 2000));
         } else if (roll < 25) {
-            const std::lock_guard<std::recursive_mutex> held(hostLock);
+            const std::lock_guard<std::recursive_timed_mutex> held(hostLock);
             std::this_thread::sleep_for(200us);
         } else if (roll < 35) {
             // Marshalled to the host's worker, waited for.
@@ -811,26 +873,73 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
             while (!aInCallback && Clock::now() < deadline)
                 std::this_thread::yield();
         }
-        delete core;
-        g_deleteReturned = true;
-        delete record;
-        deleted = true;
+        const auto deleteNow = [&] {
+            deleting = true;
+            delete core;
+            g_deleteReturned = true;
+            delete record;
+            deleted = true;
+        };
+        // Sometimes from inside the host's callback on this thread, told of
+        // the thread's own set or restore.
+        const unsigned how = unsigned(random() % 4);
+        if (how < 2 && std::this_thread::get_id() != a) {
+            t_deleteInCallback = deleteNow;
+            if (how == 0)
+                core->GetInputParam(1).SetValue(core->GetInputParam(1).GetValue() < 0 ? 3.0 : -3.0);
+            else
+                Restore(int(random() % 4));
+            if (t_deleteInCallback) {
+                t_deleteInCallback = nullptr;
+                deleteNow();
+            }
+            return;
+        }
+        deleteNow();
     };
     const auto hostThread = [&](unsigned threadSeed, bool deletes) {
         std::mt19937 random(threadSeed);
         const int ops = kMinOps + int(random() % (kMaxOps - kMinOps + 1));
         for (int op = 0; op < ops; ++op) {
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
-            std::unique_lock<std::recursive_mutex> held(hostLock, std::defer_lock);
+            std::unique_lock<std::recursive_timed_mutex> held(hostLock, std::defer_lock);
             if (random() % 3 == 0)
                 held.lock();
             const auto start = Clock::now();
             // Saves and restores mostly, some attaches and detaches, few re-connects.
             const unsigned pick = unsigned(random() % 20);
-            switch (pick == 0 ? 4u : pick < 5 ? 5u : pick % 4) {
+            switch (pick == 0 ? 4u : pick < 5 ? 5u : pick < 7 ? 6u : pick % 4) {
             case 0:
-            case 1:
-                restoreCounted(int(random() % 4));
+            case 1: {
+                // A restore that returns is live: read alone, it is what
+                // the host restored, and the host's write after it stands.
+                const int variant = int(random() % 4);
+                const SChange change = beginChange();
+                Restore(variant);
+                const bool writes = random() % 4 == 0;
+                {
+                    const std::lock_guard<std::mutex> hold(book);
+                    if (change.alone && change.ticket == restoresStarted &&
+                        std::abs(core->GetInputParam(1).GetValue() - VariantParam(variant)) > 1e-9) {
+                        ++notLive;
+                        std::printf("not live: variant %d, parameter %g\n", variant, core->GetInputParam(1).GetValue());
+                    }
+                }
+                if (writes) {
+                    // Parameter 2: the checks of whole saves read parameter 1.
+                    const double written = -40.0 + double(random() % 20);
+                    core->GetInputParam(2).SetValue(written);
+                    const std::lock_guard<std::mutex> hold(book);
+                    if (change.alone && change.ticket == restoresStarted &&
+                        std::abs(core->GetInputParam(2).GetValue() - written) > 1e-9)
+                        ++undone;
+                }
+                endChange(change, variant);
+                break;
+            }
+            case 6:
+                // Two threads may set one value at once (one no check reads).
+                core->GetInputParam(core->GetInputParamsCount() - 1).SetValue(-double(random() % 30));
                 break;
             case 2:
             case 3: {
@@ -905,6 +1014,23 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
             StandIn::PumpMessages();
             endChange(change, -1);
         }
+        if (what == 3 && !deleted && random() % 3 == 0) {
+            // The user's "Ok" in the Current Preset Settings dialog (a host's
+            // call may end the dialog first, as "Cancel").
+            const SChange change = beginChange();
+            StandIn::AddModalStep(
+                [this] {
+                    if (CPluginSettingsDialog* dialog = gui->GetRunningSettingsDialog()) {
+                        RECT rect;
+                        GetClientRect(dialog->GetOkButton().GetHandle(), &rect);
+                        StandIn::Click(dialog->GetOkButton().GetHandle(), rect.right / 2, rect.bottom / 2);
+                    }
+                },
+                "Ok in the settings dialog");
+            gui->OpenPresetSettings();
+            StandIn::ClearModalScript();
+            endChange(change, -1);
+        }
         StandIn::PumpMessages();
         StandIn::AdvanceTime(20);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
@@ -917,6 +1043,8 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
     EXPECT_EQ(mixed.load(), 0) << "a save mixed two states";
     EXPECT_EQ(stale.load(), 0) << "a save gave an older state than the latest restore";
     EXPECT_EQ(slow.load(), 0) << "a host's call waited past its bound";
+    EXPECT_EQ(notLive.load(), 0) << "a restore returned before it was live";
+    EXPECT_EQ(undone.load(), 0) << "a host's write after its restore was undone";
     EXPECT_EQ(g_callsAfterDelete.load(), 0);
     frame.DestroySystemObject();
     Settle();

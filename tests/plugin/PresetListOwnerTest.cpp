@@ -54,7 +54,8 @@ private:
 // Whether another thread can take `lock` now (a recursive lock the calling
 // thread holds counts as held). Bounded: a thread that cannot take it in
 // 2 s is taken as held.
-bool FreeForOthers(std::recursive_mutex& lock)
+template <class TLock>
+bool FreeForOthers(TLock& lock)
 {
     auto probe = std::async(std::launch::async, [&lock] {
         if (!lock.try_lock())
@@ -247,7 +248,7 @@ TEST_F(PresetListOwner, AHeldListingStaysWholeAndARefreshThatFindsNoChangePublis
 TEST_F(PresetListOwner, PresetChangesAreToldAfterTheStateLockIsLetGo)
 {
     CPresetsManager& presets = core->GetPresetsManager();
-    std::recursive_mutex& state = core->GetStateOwnerLock();
+    auto& state = core->GetStateOwnerLock();
     std::vector<bool> free;
     CCall probe([&] { free.push_back(FreeForOthers(state)); });
     presets.GetPresetsChangedEvent().AddListener(&probe);

@@ -86,6 +86,11 @@ extern "C" __attribute__((visibility("default"))) void* velk_test_http_start(con
         s->server = std::make_unique<httplib::Server>();
     if (!s->server->is_valid())
         return nullptr;
+    // The workers' pool is made here, from the header, so that its threads
+    // start in this module: what the library does on them is told apart from
+    // what it does for the product's own requests (the sanitizer's
+    // suppressions name this module, not the library).
+    s->server->new_task_queue = [] { return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT); };
     AddAnswers(*s);
     // Large answers to many clients at once reach a crowded machine's clients
     // slowly: the library's 5 s for a write would cut them short.

@@ -41,9 +41,40 @@ namespace {
 
 const char* const kTriggerKeys[4] = {"nextPreset", "previousPreset", "nextBank", "previousBank"};
 
-CMTCaptureParam* MakeParam(const Velk::DataModel::Objects::IConstParamInfo* info)
+// A parameter of the core: a host's set is a call of ours, so a host's
+// callback inside it that deletes the core finishes after it.
+class CDoorParam : public CMTCaptureParam
 {
-    auto* param = new CMTCaptureParam();
+public:
+    explicit CDoorParam(CHostDoor& door) : m_door(door) {}
+    void SetValue(double value) override
+    {
+        const CHostDoor::CCall call(m_door);
+        CMTCaptureParam::SetValue(value);
+    }
+    void SetValueFromText(const char* text) override
+    {
+        const CHostDoor::CCall call(m_door);
+        CMTCaptureParam::SetValueFromText(text);
+    }
+    void BeginCapture() override
+    {
+        const CHostDoor::CCall call(m_door);
+        CMTCaptureParam::BeginCapture();
+    }
+    void EndCapture() override
+    {
+        const CHostDoor::CCall call(m_door);
+        CMTCaptureParam::EndCapture();
+    }
+
+private:
+    CHostDoor& m_door;
+};
+
+CMTCaptureParam* MakeParam(CHostDoor& door, const Velk::DataModel::Objects::IConstParamInfo* info)
+{
+    auto* param = new CDoorParam(door);
     if (info)
         param->GetWritableInfo().CopyFrom(info);
     param->SetValue(param->GetInfo().GetDefault());
@@ -222,7 +253,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     m_fromAudio.reset(new std::atomic<double>[size_t(count)]);
     m_fromAudioDirty.reset(new std::atomic<bool>[size_t(count)]);
     for (int i = 0; i < count; ++i) {
-        CMTCaptureParam* param = MakeParam(params.GetAt(i));
+        CMTCaptureParam* param = MakeParam(*m_door, params.GetAt(i));
         m_inputParams.Add(param);
         m_targets[size_t(i)] = param->GetValue();
         m_targetsDirty[size_t(i)] = false;
@@ -234,13 +265,13 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     const auto& outputs = m_filter->GetOutputParams();
     m_outputValues.reset(new std::atomic<double>[size_t(outputs.GetCount())]);
     for (int i = 0; i < outputs.GetCount(); ++i) {
-        m_outputParams.Add(MakeParam(outputs.GetAt(i)));
+        m_outputParams.Add(MakeParam(*m_door, outputs.GetAt(i)));
         m_outputValues[size_t(i)] = m_outputParams.Item(i).GetValue();
     }
     const auto& privates = m_filter->GetPrivateOutputParams();
     m_privateOutputValues.reset(new std::atomic<double>[size_t(privates.GetCount())]);
     for (int i = 0; i < privates.GetCount(); ++i) {
-        m_privateOutputParams.Add(MakeParam(privates.GetAt(i)));
+        m_privateOutputParams.Add(MakeParam(*m_door, privates.GetAt(i)));
         m_privateOutputValues[size_t(i)] = m_privateOutputParams.Item(i).GetValue();
     }
 
@@ -272,6 +303,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     m_history->SetMaxSnapshots(m_connections.m_Options.MaxUndoSteps);
     m_connections.m_HistoryManager = m_history.get();
     m_guiStateListener.Set(this, &CAudioPluginInternalsBase::OnGUIStateChanged);
+    GateHostEvents();
     // A new instance holds the descriptions' defaults, which the factory
     // "Default" preset keeps: it starts as that preset, named and listed.
     const std::string factoryDefault = std::string(m_dataPath.GetFactoryPresetsFolder()) + "Default.preset";
@@ -288,10 +320,37 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* 
     }
 }
 
+void CAudioPluginInternalsBase::GateHostEvents()
+{
+    // Every event a host may listen to goes through the one door.
+    const auto gateParam = [this](CMTCaptureParam& param) {
+        m_door->Gate(param.GetValueChangedEventProvider());
+        m_door->Gate(param.GetSetEventProvider());
+        m_door->Gate(param.GetBeginCaptureEventProvider());
+        m_door->Gate(param.GetEndCaptureEventProvider());
+    };
+    for (int i = 0; i < m_inputParams.GetCount(); ++i)
+        gateParam(m_inputParams.Item(i));
+    for (int i = 0; i < m_outputParams.GetCount(); ++i)
+        gateParam(m_outputParams.Item(i));
+    for (int i = 0; i < m_privateOutputParams.GetCount(); ++i)
+        gateParam(m_privateOutputParams.Item(i));
+    for (Velk::Core::IEventProvider* events :
+         {&m_sampleRate.GetValueChangedEventProvider(), &m_maxBlockSize.GetValueChangedEventProvider(),
+          &m_connectedInputs.GetValueChangedEventProvider(), &m_connectedOutputs.GetValueChangedEventProvider(),
+          &m_inputBusses.GetValueChangedEventProvider(), &m_outputBusses.GetValueChangedEventProvider(),
+          &m_latency.GetValueChangedEventProvider(), &m_selectedIOConfig.GetValueChangedEventProvider(),
+          &m_useGlobalInput.GetValueChangedEventProvider(), &m_useGlobalOutput.GetValueChangedEventProvider(),
+          &m_cycleInBank.GetValueChangedEventProvider(), &m_programChangeChannel.GetValueChangedEventProvider(),
+          &m_presets->GetPresetsChangedEvent(), static_cast<Velk::Core::IEventProvider*>(&m_idleEvents),
+          &m_pluginModel->GetChangedEventProviderA(), &m_pluginModel->GetChangedEventProviderB()})
+        m_door->Gate(*events);
+}
+
 IPluginGUI* CAudioPluginInternalsBase::CreatePluginGUI()
 {
     if (!m_gui) {
-        m_gui = std::make_unique<CAudioPluginSkinGUI>();
+        m_gui = std::make_unique<CAudioPluginSkinGUI>(m_door);
         ConnectGUI();
     }
     return m_gui.get();
@@ -321,9 +380,16 @@ void CAudioPluginInternalsBase::operator delete(CAudioPluginInternalsBase* core,
         core->CutHost();
     } catch (...) {
     }
-    if (core->m_gui && core->m_gui->QueueDestruction(destroy))
+    const auto finish = [core, destroy] {
+        if (core->m_gui && core->m_gui->QueueDestruction(destroy))
+            return;
+        destroy();
+    };
+    // A host's callback inside a call of ours on this thread deletes: the
+    // core goes once that call has returned.
+    if (core->m_door->FinishAfterOutermostCall(finish))
         return;
-    destroy();
+    finish();
 }
 
 namespace {
@@ -341,18 +407,14 @@ void Silence(Velk::Core::IEventProvider& events)
 void CAudioPluginInternalsBase::CutHost()
 {
     m_hostCut = true;
+    m_door->Cut();
     if (m_gui)
         m_gui->CutHost();
     {
-        // A restore being applied on a host's thread stops at its next value
-        // and leaves our code: waited for (a notification under way holds no
-        // lock of ours). One on the window's thread keeps the core until it
-        // ends (the core goes there).
-        const std::thread::id self = std::this_thread::get_id();
-        std::unique_lock<std::recursive_mutex> owner(m_stateOwner);
-        m_restoreApplierDone.wait(owner, [this, self] {
-            return m_restoreApplier == std::thread::id() || m_restoreApplier == self || m_restoreApplierIsWindow;
-        });
+        // A restore being applied on another thread is over soon: nothing
+        // waits or calls out while the values are set (what they changed is
+        // told after, through the door, which is shut now).
+        const std::lock_guard<CApplyLock> apply(m_applyLock);
     }
     for (int i = 0; i < m_inputParams.GetCount(); ++i)
         Silence(m_inputParams.Item(i).GetValueChangedEventProvider());
@@ -428,6 +490,11 @@ void CAudioPluginInternalsBase::PublishIOCounts(const SIOCounts& counts)
 
 void CAudioPluginInternalsBase::ApplyIOConfiguration()
 {
+    // Two threads may set the selection at once and both run this: each reads
+    // it under the one owner, so the one set up last is the one the core
+    // holds and saves. The counts are told once the owner is let go.
+    const CHostDoor::CTellAfter told;
+    const std::lock_guard<std::mutex> owner(m_ioConfigOwner);
     const int index = m_selectedIOConfig.GetValue();
     const Velk::Audio::DSP::IProcessInfo& info = m_filter->GetProcessInfo();
     const int newOutputs = Velk::Audio::DSP::GetIOConfigurationAt(info, index).GetOutputs().GetCount();
@@ -602,6 +669,7 @@ void CAudioPluginInternalsBase::Idle()
     // Deleted: nothing more is told.
     if (m_hostCut)
         return;
+    const CHostDoor::CCall call(*m_door);
     for (int i = 0; i < m_inputParams.GetCount(); ++i)
         if (m_fromAudioDirty[size_t(i)].exchange(false))
             m_inputParams.Item(i).SetValue(m_fromAudio[size_t(i)].load());
@@ -648,7 +716,7 @@ bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const
 {
     // Nothing holds the state's lock while it calls out: not waited for long.
     // A restore whose values are not all applied yet is what a save gives.
-    const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
+    const std::lock_guard<CStateOwnerLock> owner(m_stateOwner);
     const std::shared_ptr<const SStagedState> flight = m_restoreInFlight;
     SCurrentPreset preset;
     if (flight) {
@@ -760,9 +828,10 @@ bool CAudioPluginInternalsBase::Restore(const IReadDataStream& stream, const cha
     // nothing into it.
     if (m_hostCut)
         return false;
+    const CHostDoor::CCall call(*m_door);
     auto staged = std::make_shared<SStagedState>();
     {
-        const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
+        std::unique_lock<CStateOwnerLock> owner(m_stateOwner);
         if (!ReadStaged(stream, *staged))
             return false;
         // The model's part is read before anything is applied as well: a
@@ -799,71 +868,49 @@ bool CAudioPluginInternalsBase::Restore(const IReadDataStream& stream, const cha
             m_guiState->DeSerializeFrom(empty);
         }
         staged->generation = ++m_restoreGeneration;
-        m_restoreWaiting = staged;
         m_restoreInFlight = staged;
-        // Another thread applies restores (or this one, further out, inside
-        // a host's callback): it takes this one next.
-        if (m_restoreApplier != std::thread::id())
-            return true;
-        m_restoreApplier = std::this_thread::get_id();
-        auto* gui = dynamic_cast<CAudioPluginSkinGUI*>(m_guiState);
-        m_restoreApplierIsWindow = gui && gui->IsCallerWindowThread();
     }
-    ApplyRestores(staged, &stream);
+    ApplyNewest(staged, &stream);
     return true;
 }
 
-void CAudioPluginInternalsBase::ApplyRestores(const std::shared_ptr<const SStagedState>& own,
-                                              const IReadDataStream* ownStream)
+void CAudioPluginInternalsBase::ApplyNewest(const std::shared_ptr<const SStagedState>& own,
+                                            const IReadDataStream* ownStream)
 {
-    // The role ends also when a listener throws.
-    struct SRole
+    // Whoever takes the apply lock first applies the newest restore staged,
+    // its own or another thread's: when a restore returns, it or a newer one
+    // is live. Nothing under the lock waits for anyone or calls out: what
+    // the values tell is told once it is let go, in order (a host's callback
+    // may then restore or save again, on any thread).
+    std::shared_ptr<const SStagedState> applied;
     {
-        CAudioPluginInternalsBase& core;
-        bool held = true;
-        ~SRole()
+        const CHostDoor::CTellAfter told;
+        const std::lock_guard<CApplyLock> apply(m_applyLock);
+        std::shared_ptr<const SStagedState> newest;
         {
-            if (!held)
-                return;
-            const std::lock_guard<std::recursive_mutex> owner(core.m_stateOwner);
-            core.m_restoreApplier = std::thread::id();
-            core.m_restoreWaiting.reset();
-            core.m_restoreInFlight.reset();
-            core.m_restoreApplierDone.notify_all();
+            const std::lock_guard<CStateOwnerLock> owner(m_stateOwner);
+            newest = m_restoreInFlight;
         }
-    } role {*this};
-    std::shared_ptr<const SStagedState> next;
-    {
-        const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
-        next = std::move(m_restoreWaiting);
-    }
-    while (next) {
-        // No lock of ours is held here: the listeners told are the host's.
-        ApplyStaged(*next, next == own ? ownStream : nullptr, next->generation);
-        const std::lock_guard<std::recursive_mutex> owner(m_stateOwner);
-        next = std::move(m_restoreWaiting);
-        if (!next) {
-            m_restoreInFlight.reset();
-            m_restoreApplier = std::thread::id();
-            role.held = false;
-            m_restoreApplierDone.notify_all();
+        if (newest && !m_hostCut && newest->generation > m_liveGeneration) {
+            ApplyStaged(*newest);
+            m_liveGeneration = newest->generation;
+            const std::lock_guard<CStateOwnerLock> owner(m_stateOwner);
+            if (m_restoreInFlight == newest)
+                m_restoreInFlight.reset();
+            applied = std::move(newest);
         }
     }
+    // The window's part last, to the window's thread (it takes the newest).
+    if (applied && !m_hostCut)
+        ApplyWindowPart(*applied, applied == own ? ownStream : nullptr);
 }
 
-void CAudioPluginInternalsBase::ApplyStaged(const SStagedState& staged, const IReadDataStream* ownStream,
-                                            uint64_t generation)
+void CAudioPluginInternalsBase::ApplyStaged(const SStagedState& staged)
 {
-    // Clamped to what this plug-in has; a newer restore replaces this one
-    // wherever it has come.
+    // Clamped to what this plug-in has.
     const int params = std::min(int(staged.params.size()), m_inputParams.GetCount());
-    for (int i = 0; i < params; ++i) {
-        if (!StillApplying(generation))
-            return;
+    for (int i = 0; i < params; ++i)
         m_inputParams.Item(i).SetValue(staged.params[size_t(i)]);
-    }
-    if (!StillApplying(generation))
-        return;
     std::optional<CMIDIController::CSettingsHold> midi(std::in_place, m_midi);
     for (int i = 0; i < std::min(int(staged.inputs.size()), m_midi.GetInputs().GetCount()); ++i)
         Apply(m_midi.GetInputs().Item(i), staged.inputs[size_t(i)]);
@@ -873,21 +920,19 @@ void CAudioPluginInternalsBase::ApplyStaged(const SStagedState& staged, const IR
         Apply(m_midi.GetTrigger(i), staged.triggers[i]);
     midi.reset();
     m_midi.SetMIDIFeedbackEnabled(staged.feedback);
-    if (!StillApplying(generation))
-        return;
     m_selectedIOConfig.SetValue(staged.ioConfig);
     m_programChangeChannel.SetValue(staged.programChangeChannel);
     m_cycleInBank.SetValue(staged.cycleInBank);
     m_useGlobalInput.SetValue(staged.useGlobalInput);
     m_useGlobalOutput.SetValue(staged.useGlobalOutput);
-    if (!StillApplying(generation))
-        return;
     m_presets->SetCurrent(staged.presetName.c_str(), staged.presetFile.c_str());
     ApplyUseGlobal();
     if (staged.applyModel)
         staged.applyModel();
-    if (!StillApplying(generation))
-        return;
+}
+
+void CAudioPluginInternalsBase::ApplyWindowPart(const SStagedState& staged, const IReadDataStream* ownStream)
+{
     if (auto* gui = dynamic_cast<CAudioPluginSkinGUI*>(m_guiState); gui && staged.guiGeneration) {
         // The caller's own stream, while it is the newest: an incremental
         // one (undo) changes only what it names in the skin.

@@ -8,12 +8,14 @@
 #include "audio/dsp/streams/CAudioStreams.h"
 #include "audio/plugin/core/CAudioPluginDataPath.h"
 #include "audio/plugin/core/CAudioPluginDefaultSettings.h"
+#include "audio/plugin/core/CHostDoor.h"
 #include "audio/plugin/core/CMIDIController.h"
 #include "audio/plugin/core/CPresetsManager.h"
 #include "audio/plugin/core/IEngineInterfaces.h"
 #include "audio/plugin/gui/CGUIConnections.h"
 #include "core/events/CEventProvider.h"
 #include "core/events/TCommand.h"
+#include "core/system/HeldLocks.h"
 #include "core/system/ITimerProvider.h"
 #include "core/serialization/ISerializable.h"
 #include "core/serialization/CIncrementalHistoryManager.h"
@@ -97,9 +99,11 @@ public:
     // goes there, when nothing of the window is on its stack any more (it
     // owns what it uses until then), or as that thread ends. When delete
     // returns, nothing of the core runs inside the host or calls it again:
-    // the events a host listens to are silenced (a notification under way on
-    // another thread is waited for: it holds no lock of ours), a running
-    // load stops, a dialog's answer is dropped.
+    // the door is shut (a notification under way on another thread is
+    // waited for: it holds no lock of ours), a running load stops, a
+    // dialog's answer is dropped. Delete from inside a call of ours on the
+    // same thread (a host's callback) destroys once the outermost call of
+    // ours on that thread has returned; nothing of ours is touched after.
     void operator delete(CAudioPluginInternalsBase* core, std::destroying_delete_t);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
@@ -112,9 +116,12 @@ public:
                  const Velk::Audio::MIDI::CMIDIEvent* events, int eventsCount);
     // Any thread: the bypass switches at the next block.
     void SetBypass(bool bypassed) { m_bypassRequest = bypassed; }
+    using CStateOwnerLock = Velk::System::TMarkedMutex<std::recursive_mutex, Velk::System::ELockKind::CoreState>;
     // The lock a restore reads its stream under and a save reads under; no
     // call into a host is made while it is held.
-    std::recursive_mutex& GetStateOwnerLock() const { return m_stateOwner; }
+    CStateOwnerLock& GetStateOwnerLock() const { return m_stateOwner; }
+    // The door every call into the host goes through.
+    CHostDoor& GetHostDoor() const { return *m_door; }
     // Off the audio thread: publishes the filter's latency again (a filter
     // whose latency follows what it runs, such as a hosted plug-in).
     void RefreshLatency() { m_latency.SetValue(m_filter->GetLatency()); }
@@ -182,10 +189,12 @@ public:
     // counts at once, before its values are told); reading applies one, all
     // or nothing: the core's values and the model's part are read whole
     // before anything is applied, the GUI's last. The host is told of what a
-    // restore changed after the state's lock is let go; a restore that comes
-    // while another thread tells one is taken by that thread (the newest
-    // wins) and returns at once. The stream's "ApplicativeContext" tells why
-    // ("Preset" for preset files).
+    // restore changed after the state's lock is let go. The newest restore
+    // staged is applied by whichever restoring thread comes first (nothing is
+    // told or waited for while its values are set), so a restore returns
+    // once it or a newer one is live: what the host reads after it is what it
+    // restored. The stream's "ApplicativeContext" tells why ("Preset" for
+    // preset files).
     bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override;
 
@@ -216,6 +225,7 @@ private:
     struct SStagedState;
 
     void FillConnections();
+    void GateHostEvents();
     void ConnectGUI();
     void OnGUIStateChanged() { m_guiStateChanges.fetch_add(1); }
     // Delete was called: see operator delete.
@@ -234,20 +244,18 @@ private:
     void OnInputChanged(int index);
     bool ReadStaged(const Velk::Serialization::IReadDataStream& stream, SStagedState& staged) const;
     // Reads a state whole and publishes it for saves under the state's
-    // lock; then, with no lock held, applies and tells the newest one
-    // unless another thread does (see DeSerializeFrom).
+    // lock; then applies the newest one staged (see ApplyNewest).
     bool Restore(const Velk::Serialization::IReadDataStream& stream, const char* presetPath);
-    // The thread that applies restores: until none is newer.
-    void ApplyRestores(const std::shared_ptr<const SStagedState>& own,
-                       const Velk::Serialization::IReadDataStream* ownStream);
-    // False when a newer restore came or delete was called.
-    bool StillApplying(uint64_t generation) const
-    {
-        return !m_hostCut && m_restoreGeneration.load() == generation;
-    }
-    void ApplyStaged(const SStagedState& staged, const Velk::Serialization::IReadDataStream* ownStream,
-                     uint64_t generation);
+    void ApplyNewest(const std::shared_ptr<const SStagedState>& own,
+                     const Velk::Serialization::IReadDataStream* ownStream);
+    // Under the apply lock: the core's values and the model's part; what they
+    // change is told after the lock.
+    void ApplyStaged(const SStagedState& staged);
+    // With no lock held: the window's part (the window takes the newest).
+    void ApplyWindowPart(const SStagedState& staged, const Velk::Serialization::IReadDataStream* ownStream);
 
+    // First: every provider below is gated by it, and it outlives them.
+    std::shared_ptr<CHostDoor> m_door = CHostDoor::Create();
     std::unique_ptr<Velk::Audio::DSP::IFilter> m_filter;
     double m_sampleRateValue;
     int m_maxBlockSizeValue;
@@ -314,7 +322,10 @@ private:
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleCommand;
     Velk::Core::TCommand<CAudioPluginInternalsBase> m_idleTimerCommand;
     Velk::System::ITimerProvider* m_idleTimers = nullptr;
-    Velk::Core::CEventProvider m_idleEvents;
+    Velk::System::CMTEventProvider m_idleEvents;
+    // The I/O configuration's one owner: a listener reads the selection and
+    // sets the filter up under it.
+    std::mutex m_ioConfigOwner;
     // The state's owner. A restore holds it while it reads its stream and
     // publishes what it read, a save while it reads: a save gives one whole
     // restore, never half of one, and never waits for the host (nothing
@@ -322,16 +333,18 @@ private:
     // save or restore again on its thread (recursive). Never taken on the
     // audio path: a block reads only the atomics above. Taken before the
     // window's locks and the model's.
-    mutable std::recursive_mutex m_stateOwner;
-    // Under m_stateOwner: the newest restore not taken by the applying
-    // thread yet, and the newest one whose values are not all applied and
-    // told yet (what saves write meanwhile); the applying thread, if any.
-    std::shared_ptr<const SStagedState> m_restoreWaiting, m_restoreInFlight;
-    std::thread::id m_restoreApplier;
-    bool m_restoreApplierIsWindow = false;
-    std::condition_variable_any m_restoreApplierDone;
-    // Counts restores; the applying thread drops an older one at once.
+    mutable CStateOwnerLock m_stateOwner;
+    // Under m_stateOwner: the newest restore whose values are not all
+    // applied yet (what saves write meanwhile).
+    std::shared_ptr<const SStagedState> m_restoreInFlight;
+    // Counts restores.
     std::atomic<uint64_t> m_restoreGeneration {0};
+    // Held while a restore's values are set, never while anything is told or
+    // waited for: one restore's values at a time, the newest staged.
+    using CApplyLock = Velk::System::TMarkedMutex<std::mutex, Velk::System::ELockKind::CoreApply>;
+    CApplyLock m_applyLock;
+    // Under m_applyLock: the newest restore applied.
+    uint64_t m_liveGeneration = 0;
     std::string m_userDefaultPath;
     Velk::Serialization::ISerializable* m_guiState = nullptr;
     Velk::Serialization::ISerializable* m_modelState = nullptr;

@@ -1,6 +1,7 @@
 #include "audio/plugin/core/CAudioPluginModel.h"
 
 #include "appengine/model/CSkinModel.h"
+#include "audio/plugin/core/CHostDoor.h"
 #include "audio/plugin/gui/publishing/PluginModelPublishing.h"
 #include "core/system/IThreadInvoker.h"
 
@@ -49,7 +50,7 @@ bool CAudioPluginModel::SerializeTo(Velk::Serialization::IWriteDataStream& strea
 {
     std::shared_ptr<const Velk::AppEngine::CModelState> published;
     {
-        const std::lock_guard<std::mutex> hold(m_stateLock);
+        const std::lock_guard<CStateLock> hold(m_stateLock);
         published = m_published;
     }
     if (!published)
@@ -80,7 +81,11 @@ void CAudioPluginModel::ApplyState(std::unique_ptr<Velk::AppEngine::CModelState>
 {
     if (!state)
         return;
-    const std::lock_guard<std::mutex> hold(m_stateLock);
+    // The model's links set the core's values (a restore that turns a link
+    // on sets the linked value): the host hears of them once the lock is let
+    // go, so a save never waits for a host's callback.
+    const CHostDoor::CTellAfter told;
+    const std::lock_guard<CStateLock> hold(m_stateLock);
     // Saves give the restore at once.
     m_published = std::make_shared<const Velk::AppEngine::CModelState>(*state);
     if (m_model) {
@@ -98,7 +103,7 @@ void CAudioPluginModel::Republish()
     if (m_applying.load() == std::this_thread::get_id())
         return;
     auto state = std::make_shared<Velk::AppEngine::CModelState>();
-    const std::lock_guard<std::mutex> hold(m_stateLock);
+    const std::lock_guard<CStateLock> hold(m_stateLock);
     if (!m_model)
         return;
     m_model->CaptureState(*state, nullptr, false);
@@ -118,7 +123,8 @@ void CAudioPluginModel::RunLoad()
     // The file's MODEL id names it; the core's holder is known by its own name.
     model->SetName(m_name.c_str());
     {
-        const std::lock_guard<std::mutex> hold(m_stateLock);
+        const CHostDoor::CTellAfter told;
+        const std::lock_guard<CStateLock> hold(m_stateLock);
         if (m_model) {
             m_model->GetPersistentChangeEvent().RemoveListener(&m_republish);
             m_model->Clear();

@@ -7,6 +7,7 @@
 #include "core/serialization/ISerializable.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "core/system/CMTEventProvider.h"
+#include "core/system/HeldLocks.h"
 
 #include <atomic>
 #include <memory>
@@ -97,7 +98,8 @@ private:
     // first load and the published copy are changed and read under this
     // lock only. A save writes the copy (never the model, whose values
     // belong to the thread that changes them); one save at a time writes it.
-    mutable std::mutex m_stateLock;
+    using CStateLock = Velk::System::TMarkedMutex<std::mutex, Velk::System::ELockKind::ModelState>;
+    mutable CStateLock m_stateLock;
     mutable std::mutex m_writing;
     std::unique_ptr<Velk::AppEngine::CSkinModel> m_model;
     std::unique_ptr<Velk::AppEngine::CModelState> m_pendingState;

@@ -88,8 +88,9 @@ IMIDIActionTriggerSetting& NavigationTrigger(IMIDIController& midi, int which)
 
 } // namespace
 
-CAudioPluginSkinGUI::CAudioPluginSkinGUI()
-    : m_PluginActionDoneCommand(this, &CAudioPluginSkinGUI::RunPluginActionDone)
+CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::shared_ptr<CHostDoor> door)
+    : m_Door(door ? std::move(door) : CHostDoor::Create())
+    , m_PluginActionDoneCommand(this, &CAudioPluginSkinGUI::RunPluginActionDone)
     , m_SizeChangeHandler(this, &CAudioPluginSkinGUI::OnSizeChange)
     , m_SkinEditHandler(this, &CAudioPluginSkinGUI::OnSkinEdit)
     , m_HistoryHandler(this, &CAudioPluginSkinGUI::OnHistory)
@@ -108,6 +109,11 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
     , m_PublishedState(NewPublishedState(), &CAudioPluginSkinGUI::DeletePublishedState)
 {
     RegisterActionClasses();
+    for (Velk::Core::IEventProvider* events :
+         {static_cast<Velk::Core::IEventProvider*>(&m_SizeChanged), static_cast<Velk::Core::IEventProvider*>(&m_StateChanged),
+          static_cast<Velk::Core::IEventProvider*>(&m_ChangedEvents),
+          static_cast<Velk::Core::IEventProvider*>(&m_SkinLoadFailed)})
+        m_Door->Gate(*events);
     using Self = CAudioPluginSkinGUI;
     static constexpr void (Self::*kRuns[kActionCount])() = {
         &Self::OpenMenu,           &Self::OpenPresetsMenu,        &Self::LoadPresetWithDialog,
@@ -405,8 +411,9 @@ bool CAudioPluginSkinGUI::IsForWindowThread()
 
 bool CAudioPluginSkinGUI::MayRunWindowWork() const
 {
-    // A modal loop over the window runs inside one of its messages.
-    return !m_SkinWidget.IsDispatching();
+    // A modal loop over the window runs inside one of its messages; the
+    // settings dialog's may also run from a call made on this thread.
+    return !m_SkinWidget.IsDispatching() && !m_SettingsDialog;
 }
 
 bool CAudioPluginSkinGUI::MustQueue()
@@ -420,6 +427,9 @@ bool CAudioPluginSkinGUI::MustQueue()
 
 bool CAudioPluginSkinGUI::RunForHost(std::function<void()> work, bool endsWindowWork)
 {
+    // A host's callback that deletes the owner meanwhile: it goes once this
+    // call has returned.
+    const CHostDoor::CCall call(*m_Door);
     for (;;) {
         if (!MustQueue()) {
             if (RunHere(work))
@@ -442,8 +452,12 @@ bool CAudioPluginSkinGUI::RunHere(const std::function<void()>& work)
         return true;
     }
     // No window's thread: the callers take turns. One that comes while
-    // waiting for its turn goes to that thread.
+    // waiting for its turn goes to that thread. What the call tells the host
+    // (the changed flag, a failed skin load, the size) is told after the
+    // turn, in order: a host thread waiting for the turn may hold a lock the
+    // host's callback takes.
     {
+        const CHostDoor::CTellAfter told;
         CLockedSection lock(m_HostCallLock);
         if (m_HostCalls.IsBound() && !IsOnWindowThread())
             return false;
@@ -525,6 +539,17 @@ void CAudioPluginSkinGUI::OnDispatchLeft()
 
 bool CAudioPluginSkinGUI::AttachToParentWindow(HWND parent)
 {
+    // The first attach with no window's thread makes the caller that thread:
+    // bound in its turn, it then makes the window outside the turn, as the
+    // window's thread does, and what that tells the host (a failed skin load
+    // while its report is there, the size, the changed flag) is told as it
+    // happens, with no turn held that a host thread may wait for.
+    if (parent && !m_HostCalls.IsBound()) {
+        const CHostDoor::CTellAfter told;
+        CLockedSection turn(m_HostCallLock);
+        if (!m_HostCalls.IsBound() && !m_SkinWidget.IsCreated())
+            m_HostCalls.BindToCurrentThread();
+    }
     // Made on the GUI thread when its window is there: the skin's load is
     // not waited for, and its result was never told to the host.
     RunForHost([this, parent] { Attach(parent); }, false);

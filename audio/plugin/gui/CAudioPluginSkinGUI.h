@@ -4,6 +4,7 @@
 #include "appengine/helpers/CTimerCommandAdapter.h"
 #include "appengine/objects/TActionWrapper.h"
 #include "appengine/skinwidget/CGUISkinWidget.h"
+#include "audio/plugin/core/CHostDoor.h"
 #include "audio/plugin/gui/CGUIConnections.h"
 #include "audio/plugin/gui/CWindowThreadQueue.h"
 #include "audio/plugin/gui/ICustomPluginGUI.h"
@@ -12,6 +13,8 @@
 #include "core/events/TCommand.h"
 #include "core/serialization/CMemDataObject.h"
 #include "core/system/CCriticalSection.h"
+#include "core/system/CMTEventProvider.h"
+#include "core/system/HeldLocks.h"
 #include "datamodel/actions/CAction.h"
 #include "datamodel/actions/CPostGuard.h"
 #include "datamodel/actions/TConstAsyncActionWrapper.h"
@@ -123,7 +126,9 @@ public:
         kMIDINavigationCount
     };
 
-    CAudioPluginSkinGUI();
+    // `door`: the owner's door to the host (its own when null); every event
+    // a host listens to here goes through it.
+    explicit CAudioPluginSkinGUI(std::shared_ptr<CHostDoor> door = nullptr);
     // On the GUI thread, or without a window.
     ~CAudioPluginSkinGUI() override;
     // How long a host's call from another thread waits for the GUI thread.
@@ -233,9 +238,10 @@ public:
     // Whether it changed.
     bool IsChangedSincePresetLoaded() const { return m_ChangedSincePresetLoaded.load(); }
     bool SetChangedSincePresetLoaded(bool changed, bool notify);
-    // Tells the host through `events` unless delete was called; CutHost
-    // waits for it on another thread.
+    // Tells the host through `events` (one gated by the door) unless delete
+    // was called; CutHost waits for it on another thread.
     void TellHost(Velk::Core::IEventProvider& events);
+    CHostDoor& GetHostDoor() const { return *m_Door; }
     Velk::Core::IEventProvider& GetChangedSincePresetLoadedEvent() { return m_ChangedEvents; }
 
     // Preset commands (the presets face of the window).
@@ -468,6 +474,8 @@ private:
     static SFaceState* NewFaceState();
     static void DeleteFaceState(SFaceState* state);
 
+    // First: the events below are gated by it, and it outlives them.
+    std::shared_ptr<CHostDoor> m_Door;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_PluginActionDoneCommand;
     bool m_UseGlobalSkin = true;
     std::string m_SkinFilePath;
@@ -490,8 +498,8 @@ private:
     Velk::AppEngine::GUIActions::COnceLog m_ContentRefusals;
     std::string m_DataFolder;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_SizeChangeHandler;
-    Velk::Core::CEventProvider m_SizeChanged;
-    Velk::Core::CEventProvider m_StateChanged;
+    Velk::System::CMTEventProvider m_SizeChanged;
+    Velk::System::CMTEventProvider m_StateChanged;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_SkinEditHandler;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_HistoryHandler;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_WindowCreatedHandler;
@@ -513,9 +521,9 @@ private:
     std::unique_ptr<HistoryAction> m_Redo;
     std::unique_ptr<HistoryAction> m_RetiredUndo, m_RetiredRedo;
     std::unique_ptr<Velk::DataModel::Objects::CAction> m_MIDINavigation[kMIDINavigationCount];
-    mutable Velk::System::CCriticalSection m_Lock;
+    mutable Velk::System::TMarkedCriticalSection<Velk::System::ELockKind::WindowLock> m_Lock;
     // Host calls made without a window, one at a time.
-    Velk::System::CCriticalSection m_HostCallLock;
+    Velk::System::TMarkedCriticalSection<Velk::System::ELockKind::HostTurn> m_HostCallLock;
     Velk::Serialization::CMemDataObject m_PresetSettingsLayout;
     Velk::Serialization::CMemDataObject m_GlobalSettingsLayout;
     std::vector<std::unique_ptr<Velk::DataModel::Objects::CAction>> m_CreatedActions;
@@ -550,7 +558,7 @@ private:
     // Read by hosts' threads.
     std::atomic<bool> m_ChangedSincePresetLoaded {false};
     int m_ChangeCountAtPresetLoad = 0;
-    Velk::Core::CEventProvider m_ChangedEvents;
+    Velk::System::CMTEventProvider m_ChangedEvents;
     std::unique_ptr<CConstMIDICCMessageTimerProxy> m_LastMIDIMessage;
     Velk::Containers::CNamedAttributes m_Attributes;
     bool m_PollValues = false;
@@ -559,7 +567,7 @@ private:
     bool m_Hosted = false;
     int m_SkinLoadCount = 0;
     int m_FailedSkinLoadCount = 0;
-    Velk::Core::CEventProvider m_SkinLoadFailed;
+    Velk::System::CMTEventProvider m_SkinLoadFailed;
     std::vector<std::string> m_StateWarnings;
     // A user gesture on the skin: an edit inside it marks the preset changed
     // and records one history step when it ends.
@@ -602,7 +610,8 @@ private:
     // Host calls for the GUI thread, and what it publishes for them.
     CWindowThreadQueue m_HostCalls;
     Velk::Core::TCommand<CAudioPluginSkinGUI> m_DispatchLeftHandler {this, &CAudioPluginSkinGUI::OnDispatchLeft};
-    mutable std::mutex m_PublishLock;
+    using CPublishLock = Velk::System::TMarkedMutex<std::mutex, Velk::System::ELockKind::WindowPublish>;
+    mutable CPublishLock m_PublishLock;
     static SPublishedState* NewPublishedState();
     static void DeletePublishedState(SPublishedState* state);
     std::unique_ptr<SPublishedState, void (*)(SPublishedState*)> m_PublishedState;
@@ -612,10 +621,6 @@ private:
     // The GUI thread (or the caller while there is none) applies a restore.
     bool m_Applying = false;
     std::atomic<bool> m_HostCut {false};
-    // The threads telling the host now (see TellHost).
-    std::mutex m_TellLock;
-    std::condition_variable m_TellDone;
-    std::vector<std::thread::id> m_Telling;
 
     // Last: posted runs (reload, history steps, state) are withdrawn first.
     Velk::DataModel::Objects::CPostGuard m_Posted;

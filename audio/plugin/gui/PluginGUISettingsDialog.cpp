@@ -107,6 +107,8 @@ bool CAudioPluginSkinGUI::RunSettingsDialog(CPluginSettingsDialog& dialog, const
     m_SettingsDialogCancelled = false;
     const bool accepted = dialog.DoModal();
     m_SettingsDialog = nullptr;
+    // Host calls held while the dialog ran go on at the next message.
+    m_HostCalls.Resume();
     m_SettingsMessage.reset();
     const bool cancelled = m_SettingsDialogCancelled;
     m_SettingsDialogCancelled = false;
@@ -177,8 +179,7 @@ void CAudioPluginSkinGUI::OpenPresetSettings(int tab)
     SetChangedSincePresetLoaded(true, true);
     PublishState(true);
     RecordHistoryStep();
-    if (!m_HostCut)
-        m_StateChanged.Notify();
+    TellHost(m_StateChanged);
 }
 
 void CAudioPluginSkinGUI::OpenGlobalSettings()

@@ -567,7 +567,7 @@ void CAudioPluginSkinGUI::PublishState(bool supersede)
     std::vector<std::string> contexts;
     uint64_t generation = 0;
     {
-        std::lock_guard<std::mutex> lock(m_PublishLock);
+        std::lock_guard<CPublishLock> lock(m_PublishLock);
         // A restore the window has not taken yet is newer than what it shows,
         // unless the user changed the skin choice since.
         if (m_PublishedState->pendingApply && !supersede)
@@ -592,7 +592,7 @@ void CAudioPluginSkinGUI::PublishState(bool supersede)
         written.ReadObject("state", skin->state);
         skins.push_back(std::move(skin));
     }
-    std::lock_guard<std::mutex> lock(m_PublishLock);
+    std::lock_guard<CPublishLock> lock(m_PublishLock);
     // A restore that came meanwhile is newer.
     if (m_PublishedState->generation != generation && m_PublishedState->pendingApply)
         return;
@@ -620,7 +620,7 @@ bool CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed, bool notify)
 {
     {
         // A save gives it at once.
-        std::lock_guard<std::mutex> lock(m_PublishLock);
+        std::lock_guard<CPublishLock> lock(m_PublishLock);
         m_PublishedState->changed = changed;
     }
     if (m_ChangedSincePresetLoaded.exchange(changed) == changed)
@@ -632,24 +632,7 @@ bool CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed, bool notify)
 
 void CAudioPluginSkinGUI::TellHost(Velk::Core::IEventProvider& events)
 {
-    const std::thread::id self = std::this_thread::get_id();
-    {
-        const std::lock_guard<std::mutex> lock(m_TellLock);
-        if (m_HostCut)
-            return;
-        m_Telling.push_back(self);
-    }
-    struct SDone
-    {
-        CAudioPluginSkinGUI& gui;
-        std::thread::id self;
-        ~SDone()
-        {
-            const std::lock_guard<std::mutex> lock(gui.m_TellLock);
-            gui.m_Telling.erase(std::find(gui.m_Telling.begin(), gui.m_Telling.end(), self));
-            gui.m_TellDone.notify_all();
-        }
-    } done {*this, self};
+    // The door decides: shut after delete, held back inside a turn.
     if (auto* notify = dynamic_cast<Velk::Core::INotify*>(&events))
         notify->Notify();
 }
@@ -659,17 +642,13 @@ void CAudioPluginSkinGUI::CutHost()
     // A notification under way on another thread is waited for: the host
     // may free what it calls once delete returns. This thread's own (delete
     // from inside one) is on its stack.
-    const std::thread::id self = std::this_thread::get_id();
-    std::unique_lock<std::mutex> lock(m_TellLock);
     m_HostCut = true;
-    m_TellDone.wait(lock, [this, self] {
-        return std::all_of(m_Telling.begin(), m_Telling.end(), [self](std::thread::id id) { return id == self; });
-    });
+    m_Door->Cut();
 }
 
 bool CAudioPluginSkinGUI::IsRestorePending() const
 {
-    std::lock_guard<std::mutex> lock(m_PublishLock);
+    std::lock_guard<CPublishLock> lock(m_PublishLock);
     return m_PublishedState->pendingApply;
 }
 
@@ -683,7 +662,7 @@ void CAudioPluginSkinGUI::WritePublishedState(Velk::Serialization::IWriteDataStr
     // Held while written: a publish meanwhile replaces it, never changes it.
     std::shared_ptr<const SPublishedState::SSkin> restored, published;
     {
-        std::lock_guard<std::mutex> lock(m_PublishLock);
+        std::lock_guard<CPublishLock> lock(m_PublishLock);
         const SPublishedState& state = *m_PublishedState;
         useDefault = state.useDefault;
         skinFile = state.skinFile;
@@ -758,7 +737,7 @@ uint64_t CAudioPluginSkinGUI::StageRestore(const Velk::Serialization::IReadDataS
     if (!stream.ReadObject("skin", reader) && values.partial)
         skin.reset();
     // Counts for saves at once, newer than anything before it.
-    std::lock_guard<std::mutex> lock(m_PublishLock);
+    std::lock_guard<CPublishLock> lock(m_PublishLock);
     SPublishedState& state = *m_PublishedState;
     if (values.hasUseDefault)
         state.useDefault = values.useDefault;
@@ -802,6 +781,7 @@ void CAudioPluginSkinGUI::ScheduleApply(const Velk::Serialization::IReadDataStre
             // The callers take turns; the host is told after the turn.
             bool applied = false, tell = false;
             {
+                const CHostDoor::CTellAfter told;
                 CLockedSection turn(m_HostCallLock);
                 if (!m_HostCalls.IsBound()) {
                     tell = ApplyHostState(stream, generation);
@@ -836,7 +816,7 @@ bool CAudioPluginSkinGUI::ApplyHostState(const Velk::Serialization::IReadDataStr
     std::shared_ptr<const SPublishedState::SSkin> skin;
     uint64_t applied = 0;
     {
-        std::lock_guard<std::mutex> lock(m_PublishLock);
+        std::lock_guard<CPublishLock> lock(m_PublishLock);
         const SPublishedState& state = *m_PublishedState;
         if (!state.pendingApply)
             return false;
@@ -882,7 +862,7 @@ bool CAudioPluginSkinGUI::ApplyHostState(const Velk::Serialization::IReadDataStr
     m_Applying = false;
     bool current = false;
     {
-        std::lock_guard<std::mutex> lock(m_PublishLock);
+        std::lock_guard<CPublishLock> lock(m_PublishLock);
         current = m_PublishedState->generation == applied;
         if (current)
             m_PublishedState->pendingApply = false;

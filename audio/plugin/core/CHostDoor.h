@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/system/CMTEventProvider.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Velk::Audio::Plugin {
+
+// The one door through which a plug-in instance calls its host. Every event
+// a host may listen to (parameters and values, state changed, size, a failed
+// skin load, presets, the model's changes) is a provider gated here, so no
+// path of ours can tell the host around it:
+// - it is never passed holding a lock of ours (builds with assertions stop
+//   with a message when one is held); what is told inside a CTellAfter scope
+//   (a turn, a lock) is noted and told, in order, once the scope has ended;
+// - Cut (delete) shuts it and waits for calls under way on other threads;
+// - delete from inside a call of ours on the same thread (CCall, or a
+//   notification passing here) finishes once the outermost one has returned.
+// Made shared: a call under way keeps it while its owner goes.
+class CHostDoor : public Velk::System::INotifyGate, public std::enable_shared_from_this<CHostDoor>
+{
+public:
+    static std::shared_ptr<CHostDoor> Create();
+    ~CHostDoor() override;
+    CHostDoor(const CHostDoor&) = delete;
+    CHostDoor& operator=(const CHostDoor&) = delete;
+
+    // Gates `events` (a CMTEventProvider; anything else is left as it is).
+    // Before other threads use it.
+    void Gate(Velk::Core::IEventProvider& events);
+
+    // INotifyGate
+    bool EnterNotify(Velk::System::CMTEventProvider& provider) override;
+    void LeaveNotify() override;
+
+    // Delete was called: nothing passes from now on; a call under way on
+    // another thread is waited for (it holds no lock of ours).
+    void Cut();
+    bool IsCut() const { return m_cut.load(); }
+    // Inside a call of ours on this thread: `finish` runs when the outermost
+    // one returns (true). False: not inside one, the caller finishes now.
+    bool FinishAfterOutermostCall(std::function<void()> finish);
+    // Whether the calling thread is inside a call of ours through this door.
+    bool IsInCallOnThisThread() const;
+
+    // One of our entry points, for its length on the calling thread.
+    class CCall
+    {
+    public:
+        explicit CCall(CHostDoor& door);
+        ~CCall();
+        CCall(const CCall&) = delete;
+        CCall& operator=(const CCall&) = delete;
+
+    private:
+        std::shared_ptr<CHostDoor> m_door;
+    };
+
+    // While one lives on a thread, what that thread tells a host (through any
+    // door) is noted, and told in order when the outermost one ends: declare
+    // it before the lock or turn it covers.
+    class CTellAfter
+    {
+    public:
+        CTellAfter();
+        ~CTellAfter();
+        CTellAfter(const CTellAfter&) = delete;
+        CTellAfter& operator=(const CTellAfter&) = delete;
+    };
+
+private:
+    CHostDoor() = default;
+    void EnterCall();
+    void LeaveCall();
+
+    std::atomic<bool> m_cut {false};
+    std::mutex m_lock;
+    std::condition_variable m_left;
+    // The threads inside a host's listener now, one element per call.
+    std::vector<std::thread::id> m_telling;
+    // What delete left to do when the deleting thread's outermost call returns.
+    std::function<void()> m_finish;
+    std::thread::id m_finishThread;
+};
+
+} // namespace Velk::Audio::Plugin
