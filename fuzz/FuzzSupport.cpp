@@ -9,9 +9,20 @@
 
 #include <dlfcn.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+
+// The fuzz build compiles UBSan's checks recoverable: a report stops the run
+// (and so leaves its input) instead of scrolling by. The options of the
+// environment still come after these.
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
 
 namespace VelkFuzz {
 
@@ -54,6 +65,52 @@ void PinModules(const std::string& folder)
     for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".so")
             dlopen(it->path().c_str(), RTLD_NOW | RTLD_NODELETE);
+}
+
+namespace {
+
+constexpr char kFailedCheck[] = "AngelScript: internal check failed";
+
+// The standard error's writes, passed on to its descriptor whole; the tail
+// of the last one is kept so that a line written in pieces is seen too.
+ssize_t WriteStandardError(void*, const char* text, size_t size)
+{
+    static std::mutex lock;
+    static std::string tail;
+    const std::lock_guard<std::mutex> hold(lock);
+    for (size_t done = 0; done < size;) {
+        const ssize_t written = ::write(STDERR_FILENO, text + done, size - done);
+        if (written <= 0)
+            break;
+        done += size_t(written);
+    }
+    tail.append(text, size);
+    if (tail.find(kFailedCheck) != std::string::npos) {
+        static const char stop[] = "property broken: the script library failed an internal check\n";
+        (void)!::write(STDERR_FILENO, stop, sizeof stop - 1);
+        std::abort();
+    }
+    if (tail.size() > sizeof kFailedCheck)
+        tail.erase(0, tail.size() - sizeof kFailedCheck);
+    return ssize_t(size);
+}
+
+} // namespace
+
+void StopOnScriptLibraryFailedChecks()
+{
+    static const bool watched = [] {
+        cookie_io_functions_t calls {};
+        calls.write = &WriteStandardError;
+        FILE* watcher = fopencookie(nullptr, "w", calls);
+        if (!watcher)
+            return false;
+        setvbuf(watcher, nullptr, _IONBF, 0);
+        std::fflush(stderr);
+        stderr = watcher;
+        return true;
+    }();
+    FUZZ_CHECK(watched);
 }
 
 namespace {

@@ -105,6 +105,12 @@ bool SameValues(const Velk::Serialization::CMemDataObject& a, const Velk::Serial
 // closes it, which must not unmap them.
 void PinModules(const std::string& folder);
 
+// From the first call on, a failed internal check of the script library
+// stops the run like a sanitizer report. The library tells such a check on
+// the standard error ("AngelScript: internal check failed: ...") and goes
+// on, so the standard error's stream is watched for that line.
+void StopOnScriptLibraryFailedChecks();
+
 // Whether two doubles are the same value, NaN equal to NaN.
 inline bool SameNumber(double a, double b)
 {

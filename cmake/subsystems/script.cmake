@@ -59,6 +59,13 @@ target_compile_options(velk_angelscript PRIVATE -w -fwrapv ${VELK_LIBRARY_SANITI
 if(VELK_SANITIZE OR VELK_FUZZ)
   target_compile_options(velk_angelscript PRIVATE -fno-sanitize=signed-integer-overflow,shift,nonnull-attribute)
 endif()
+# Its style, harmless on x86-64, is left to it in clang's build: it calls what
+# is registered through pointers of its own function types (its calling
+# conventions) and keeps values at 4-byte boundaries on its stack. Our code
+# keeps both checks.
+if(VELK_FUZZ)
+  target_compile_options(velk_angelscript PRIVATE -fno-sanitize=function,alignment)
+endif()
 # Optimised as Debian builds it in every preset: the stack a compile takes
 # per level of nesting (which the binding measures text against) is the
 # packaged library's, and scripts run at its speed under the sanitizers too.

@@ -102,7 +102,7 @@ TOriginalMethod<std::string& (*)(const std::string&, std::string&)> g_addAssign;
 TOriginalMethod<std::string (*)(const std::string&, const std::string&)> g_add;
 TOriginalMethod<void (*)(asUINT, const std::string&, std::string&)> g_insert;
 TOriginalMethod<void (*)(const std::string&, std::string*)> g_copyConstruct;
-TOriginalMethod<void (*)(std::string&)> g_destruct;
+TOriginalMethod<void (*)(std::string*)> g_destruct;
 
 // The engine's string, as the add-on's functions take it: named here, never
 // touched (its 4-byte alignment is the engine's, not a fault of ours).
@@ -361,7 +361,7 @@ void CopyConstruct(const void* other, void* text)
 void Destruct(void* text)
 {
     ForgetString(text);
-    g_destruct.Native()(StringAt(text));
+    g_destruct.Native()(&StringAt(text));
 }
 
 std::string Add(const void* text, const void* other)

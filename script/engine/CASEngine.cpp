@@ -77,9 +77,13 @@ void ReleaseHandlesOfCollectedObjects(asIScriptEngine* engine)
                 const int typeId = scriptObject->GetPropertyTypeId(p);
                 if (!(typeId & asTYPEID_OBJHANDLE))
                     continue;
-                void** slot = static_cast<void**>(scriptObject->GetAddressOfProperty(p));
-                if (void* held = *slot) {
-                    *slot = nullptr;
+                // The library packs members at 4-byte boundaries: the
+                // handle is read and cleared as bytes.
+                void* slot = scriptObject->GetAddressOfProperty(p);
+                void* held = nullptr;
+                std::memcpy(&held, slot, sizeof held);
+                if (held) {
+                    std::memset(slot, 0, sizeof held);
                     engine->ReleaseScriptObject(held, engine->GetTypeInfoById(typeId));
                 }
             }
