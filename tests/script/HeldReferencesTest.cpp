@@ -377,6 +377,59 @@ TEST_P(HeldReferencesOfHandlesByReference, GiveTheirObjects)
 INSTANTIATE_TEST_SUITE_P(Forms, HeldReferencesOfHandlesByReference, ::testing::ValuesIn(kHandlesByReference),
                          [](const ::testing::TestParamInfo<SForm>& info) { return std::string(info.param.name); });
 
+// A cast<> on the left of an operator: the cast leaves its handle in a
+// temporary variable, and the operator's object is the object that handle
+// points at, not the variable. Read as the object, the variable's slot on the
+// context's stack gave wrong answers or crashed.
+const SForm kCastsOnTheLeft[] = {
+    {"Equals", R"(
+        int Run() { return (cast<V>(gi) == gv ? 10 : 0) + (cast<V>(gi) == other ? 1 : 0); })",
+     10},
+    {"NotEquals", R"(
+        int Run() { return (cast<V>(gi) != gv ? 10 : 0) + (cast<V>(gi) != other ? 1 : 0); })",
+     1},
+    {"Compare", R"(
+        int Run() { return (cast<V>(gi) < other ? 100 : 0) + (cast<V>(gi) < gv ? 10 : 0) + (cast<V>(gi) >= gv ? 1 : 0); })",
+     101},
+    {"Add", R"(
+        int Run() { return (cast<V>(gi) + other).x; })",
+     12345 + 20000},
+    {"AddOfACastedResult", R"(
+        I@ Get() { return gi; }
+        int Run() { return (cast<V>(Get()) + gv).x; })",
+     24690},
+};
+
+class HeldReferencesOfCastsOnTheLeft : public CEngineFixture, public ::testing::WithParamInterface<SForm>
+{
+};
+
+TEST_P(HeldReferencesOfCastsOnTheLeft, CallTheOperatorOfTheCastObject)
+{
+    const SForm& form = GetParam();
+    const std::string code = std::string(R"(
+        interface I {}
+        class V : I {
+            int x = 12345;
+            V() {}
+            V(int a) { x = a; }
+            bool opEquals(const V &in o) const { return x == o.x; }
+            int opCmp(const V &in o) const { return x - o.x; }
+            V@ opAdd(const V &in o) const { return V(x + o.x); }
+        }
+        V@ gv = V();
+        I@ gi = gv;
+        V@ other = V(20000);
+    )") + form.code;
+    ASSERT_TRUE(engine.AddScriptCode("cast", code.c_str(), &log, 0));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    for (int run = 0; run < 3; ++run)
+        ASSERT_EQ(Eval<int>("return Run();"), form.expected) << "run " << run << "\n" << log.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HeldReferencesOfCastsOnTheLeft, ::testing::ValuesIn(kCastsOnTheLeft),
+                         [](const ::testing::TestParamInfo<SForm>& info) { return std::string(info.param.name); });
+
 // A handle received by reference is the caller's variable or temporary: a
 // reference to it is not returned.
 TEST_F(CEngineFixture, HeldReferencesOfHandlesByReferenceAreNotReturned)
