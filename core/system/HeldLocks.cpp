@@ -1,9 +1,10 @@
 #include "core/system/HeldLocks.h"
 
-#ifndef NDEBUG
-
 #include <cstdio>
 #include <cstdlib>
+
+// The sanitizers' stack printer, where the build has one: the stack names the path that broke the rule.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
 namespace Velk::System {
 
@@ -35,17 +36,20 @@ bool HoldsMarkedLock()
     return false;
 }
 
+#ifndef NDEBUG
 void CheckNoMarkedLockHeld(const char* what)
 {
     for (int kind = 0; kind < int(ELockKind::kCount); ++kind) {
         if (t_held[kind] > 0) {
             std::fprintf(stderr, "velk: %s made holding %s\n", what, kNames[kind]);
+            if (__sanitizer_print_stack_trace)
+                __sanitizer_print_stack_trace();
             std::fflush(stderr);
             std::abort();
         }
     }
 }
 
-} // namespace Velk::System
-
 #endif
+
+} // namespace Velk::System

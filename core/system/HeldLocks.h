@@ -6,9 +6,9 @@
 
 namespace Velk::System {
 
-// The plug-in's own locks, each kind named for the check below. In builds
-// with assertions every such lock records itself per thread while it is held;
-// in release builds nothing is recorded and nothing is checked.
+// The plug-in's own locks, each kind named for the check below. Every such
+// lock records itself per thread while it is held; builds with assertions
+// check the record at each call into a host.
 enum class ELockKind
 {
     HostTurn,      // the window's turn for host calls made without its thread
@@ -20,18 +20,16 @@ enum class ELockKind
     kCount
 };
 
-#ifndef NDEBUG
 void MarkLockTaken(ELockKind kind);
 void MarkLockReleased(ELockKind kind);
-// Whether the calling thread holds any lock of ours.
+// Whether the calling thread holds any lock of ours (a timer that tells the
+// host skips its round inside a modal loop run under one).
 bool HoldsMarkedLock();
+#ifndef NDEBUG
 // Stops the process with a message naming `what` and the lock held, when the
 // calling thread holds one of ours: a call into a host must not.
 void CheckNoMarkedLockHeld(const char* what);
 #else
-inline void MarkLockTaken(ELockKind) {}
-inline void MarkLockReleased(ELockKind) {}
-inline bool HoldsMarkedLock() { return false; }
 inline void CheckNoMarkedLockHeld(const char*) {}
 #endif
 

@@ -669,6 +669,11 @@ void CAudioPluginInternalsBase::Idle()
     // Deleted: nothing more is told.
     if (m_hostCut)
         return;
+    // The window's timers also run inside a modal loop (a menu) that its thread
+    // holds one of our locks around: this round would tell the host under it.
+    // The next round outside tells what has gathered.
+    if (Velk::System::HoldsMarkedLock())
+        return;
     const CHostDoor::CCall call(*m_door);
     for (int i = 0; i < m_inputParams.GetCount(); ++i)
         if (m_fromAudioDirty[size_t(i)].exchange(false))
