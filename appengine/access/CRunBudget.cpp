@@ -127,6 +127,9 @@ CRunBudget::CRun::CRun(CRunBudget& budget, uint64_t userInput)
         return;
     const int64_t now = RealNow();
     m_budget.RenewTurn(lane, now);
+    // The time before the run drains what was counted before it, never what
+    // the run computes.
+    m_budget.DrainWindow(now);
     lane.runStartReal = now;
     lane.runStartThread = ThreadNow();
     lane.reported = 0;
@@ -169,8 +172,8 @@ CRunBudget::CRun::~CRun()
     // The window's account holds the skin's own work (what answers the user
     // has its allowance).
     if (lane.runInput == 0) {
-        m_budget.DrainWindow(endReal);
         m_budget.m_windowLevel += thread - lane.reported;
+        m_budget.DrainWindow(endReal);
     }
     lane.reported = 0;
     if (lane.runInput != 0 && lane.runInput == lane.userInput) {
@@ -188,11 +191,12 @@ bool CRunBudget::IsSpent(uint64_t userInput)
 
 void CRunBudget::DrainWindow(int64_t now)
 {
+    // One processor's pace, for all the time since the last drain: a debt
+    // larger than the account (one long call reported at its end) is paid
+    // off in its own time, not one account per drain.
     if (m_windowAt != 0 && now > m_windowAt) {
-        const int64_t elapsed = now - m_windowAt;
-        const int64_t drained =
-            elapsed >= m_span ? m_window : int64_t(double(elapsed) * double(m_window) / double(m_span));
-        m_windowLevel = m_windowLevel > drained ? m_windowLevel - drained : 0;
+        const double drained = double(now - m_windowAt) * double(m_window) / double(m_span);
+        m_windowLevel = double(m_windowLevel) > drained ? m_windowLevel - int64_t(drained) : 0;
     }
     if (now > m_windowAt)
         m_windowAt = now;
@@ -202,9 +206,12 @@ void CRunBudget::ReportProgress(SLane& lane, int64_t now)
 {
     if (lane.depth == 0 || lane.runInput != 0 || now - lane.lastReport < kReportEvery)
         return;
+    // What was computed since the last report is added before the time it
+    // took drains: one thread computing without a pause, however seldom it
+    // reports, stays within one processor.
     const int64_t computed = ThreadNow() - lane.runStartThread;
-    DrainWindow(now);
     m_windowLevel += computed - lane.reported;
+    DrainWindow(now);
     lane.reported = computed;
     lane.lastReport = now;
 }

@@ -194,6 +194,39 @@ TEST(RunBudgetTest, TheThreadsOfAWindowShareOneAccountOfProcessorTime)
     EXPECT_EQ(report, CRunBudget::GetWindowCutMessage("the script was stopped"));
 }
 
+// Computes this much processor time without asking the budget anything.
+void Compute(double ms)
+{
+    const double until = ThreadMs() + ms;
+    volatile unsigned spin = 0;
+    while (ThreadMs() < until)
+        spin = spin + 1;
+}
+
+// The window's account drains at one processor's pace for all the time since
+// it last drained. Before, what a run computed was added after the drain, and
+// a drain after a long pause paid off one account at most: one thread's long
+// call was cut although it used one processor, and a debt stayed.
+TEST(RunBudgetTest, OneThreadWithinOneProcessorIsNotCutAndADebtDrainsInItsOwnTime)
+{
+    {
+        CRunBudget window(CRunBudget::SLimits {100, 60000, 1, 40, 100});
+        const CRunBudget::CRun run(window, 0);
+        Compute(300);
+        EXPECT_FALSE(window.IsSpent(0)) << "300 ms computed in one go on one thread";
+    }
+    // A twentieth of a processor: 60 ms computed is a debt past the account
+    // (unless the run took a second), paid off in 1.2 s at most.
+    CRunBudget window(CRunBudget::SLimits {200, 60000, 1, 40, 10});
+    {
+        const CRunBudget::CRun run(window, 0);
+        Compute(60);
+    }
+    EXPECT_TRUE(window.IsSpent(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+    EXPECT_FALSE(window.IsSpent(0)) << "the debt is paid off after its time";
+}
+
 // Every worker of a window counts, whichever build made it, until it goes.
 TEST(RunBudgetTest, AWindowHasAtMostSoManyWorkersAtOnce)
 {
