@@ -18,6 +18,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/support/FairHostLock.h"
 
 #include <atomic>
 #include <chrono>
@@ -227,7 +228,7 @@ TEST_F(HostDoor, WhatIsToldInsideATurnIsToldAfterItInOrder)
 TEST_F(HostDoor, TheEditorsFirstOpenNeverTellsTheHostInsideItsTurn)
 {
     const VelkPluginTest::CWatchdog watchdog(60s, "the editor's first open");
-    std::timed_mutex hostLock;
+    VelkTest::CFairHostLock hostLock;
     std::atomic<int> calls {0}, stuck {0};
     std::atomic<bool> opened {false};
     const std::thread::id a = std::this_thread::get_id();
@@ -245,7 +246,7 @@ TEST_F(HostDoor, TheEditorsFirstOpenNeverTellsTheHostInsideItsTurn)
         events->AddListener(&callback);
     std::thread worker([&] {
         while (!opened) {
-            const std::lock_guard<std::timed_mutex> held(hostLock);
+            const std::lock_guard<VelkTest::CFairHostLock> held(hostLock);
             gui->DetachFromParentWindow();
         }
     });

@@ -13,6 +13,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/support/FairHostLock.h"
 
 #include <atomic>
 #include <chrono>
@@ -710,7 +711,7 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
     ASSERT_TRUE(core->LoadPluginModel(&modelTimers, &modelInvoker));
     // The host's lock: its threads hold it around some of their calls, its
     // callbacks take it (recursive: a callback on a thread that holds it).
-    std::recursive_timed_mutex hostLock;
+    VelkTest::CFairHostLock hostLock;
     {
         // The editor's first open, while a host worker calls the editor
         // holding the host's lock, which the open's callbacks take.
@@ -730,7 +731,7 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
         ShowWindow(frame.GetHandle(), SW_SHOW);
         std::thread worker([&] {
             while (!opened) {
-                const std::lock_guard<std::recursive_timed_mutex> held(hostLock);
+                const std::lock_guard<VelkTest::CFairHostLock> held(hostLock);
                 gui->DetachFromParentWindow();
             }
         });
@@ -829,7 +830,7 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
         if (roll < 15) {
             std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 2000));
         } else if (roll < 25) {
-            const std::lock_guard<std::recursive_timed_mutex> held(hostLock);
+            const std::lock_guard<VelkTest::CFairHostLock> held(hostLock);
             std::this_thread::sleep_for(200us);
         } else if (roll < 35) {
             // Marshalled to the host's worker, waited for.
@@ -902,7 +903,7 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
         const int ops = kMinOps + int(random() % (kMaxOps - kMinOps + 1));
         for (int op = 0; op < ops; ++op) {
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
-            std::unique_lock<std::recursive_timed_mutex> held(hostLock, std::defer_lock);
+            std::unique_lock<VelkTest::CFairHostLock> held(hostLock, std::defer_lock);
             if (random() % 3 == 0)
                 held.lock();
             const auto start = Clock::now();
