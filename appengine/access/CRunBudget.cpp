@@ -322,10 +322,10 @@ std::string CRunBudget::GetWindowCutMessage(const std::string& what)
 bool CRunBudget::ChargeThreadTime(int64_t computed)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
-    const int64_t now = RealNow();
-    DrainWindow(now);
+    // Added before the time it took drains, as a run's report is.
     if (computed > 0)
         m_windowLevel += computed;
+    DrainWindow(RealNow());
     return m_windowLevel >= m_window;
 }
 

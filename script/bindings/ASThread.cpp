@@ -664,6 +664,10 @@ private:
             m_turnStart = Clock::now();
             m_lastCharge = m_turnStart;
             m_charged = Velk::AppEngine::CRunBudget::GetThreadProcessorTime();
+            // The window's quiet time before the thread drains what came
+            // before it, not what the thread computes.
+            if (m_budget)
+                m_budget->ChargeThreadTime(0);
             context->Execute();
             if (!m_budgetSpent)
                 ChargeBudget();
