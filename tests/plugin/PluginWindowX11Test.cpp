@@ -840,10 +840,17 @@ TEST_F(PluginWindowX11Test, GuiShowEndsWithinHalfASecondOfTheCloseWhilePicturesA
 #else
     constexpr int kSanitizedTeardownMs = 0;
 #endif
+#if defined(__SANITIZE_THREAD__)
+    // This build checks each picture's cost about a hundred times slower: with
+    // the optimised build's pictures its window would show after minutes.
+    constexpr int kShapes = 200;
+#else
+    constexpr int kShapes = 8000;
+#endif
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><radialGradient "
                       "id=\"r\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/>"
                       "</radialGradient>";
-    for (int i = 0; i < 8000; ++i)
+    for (int i = 0; i < kShapes; ++i)
         svg += "<rect width=\"100\" height=\"100\" fill=\"url(#r)\" fill-opacity=\"0.5\"/>";
     svg += "</svg>";
     std::string skin = "<SKIN id=\"s\" name=\"Dear\" show_messages=\"false\"><PARAM id=\"p\" min=\"0\" max=\"1\" "
