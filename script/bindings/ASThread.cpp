@@ -783,6 +783,14 @@ CASThread* CreateThread(asIScriptFunction* function)
         return nullptr;
     }
     asIScriptEngine* engine = context->GetEngine();
+    // A destructor the engine's end runs makes no thread: it could never
+    // run, and its module's variables may already be emptied for good.
+    if (const RegistryPtr registry = RegistryOf(engine); registry && registry->stopping) {
+        if (function)
+            function->Release();
+        RaiseScriptException("Cannot create a thread: the engine is closing");
+        return nullptr;
+    }
     CASThread* thread = new CASThread(engine, function);
     engine->NotifyGarbageCollectorOfNewObject(thread, static_cast<asITypeInfo*>(engine->GetUserData(kThreadTypeUserData)));
     return thread;

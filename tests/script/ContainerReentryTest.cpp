@@ -584,6 +584,18 @@ const CReleaseForm kReleaseForms[] = {
         N@ g;
         bool Run() { @g = N(); @g = null; return true; }
         bool Check() { return made == 1 && g !is null; })"},
+    // A cycle only the module's close lets go: the collection after it runs
+    // the destructor, which stores into variables emptied for good.
+    {"GlobalsStoredAfterTheClose", R"(
+        funcdef void F();
+        class Other { array<int> data = {1, 2}; Other@ next; }
+        Other@ kept;
+        array<int>@ ints;
+        F@ f;
+        class N { N@ self; ~N() { @kept = Other(); @ints = array<int>(3); @f = function() {}; } }
+        N@ root;
+        bool Run() { @root = N(); @root.self = root; return true; }
+        bool Check() { return root !is null; })"},
     // Holders (any, ref, dictionary) whose old value's destructor refills them.
     {"Holders", R"(
         any holder; ref r; dictionary d;

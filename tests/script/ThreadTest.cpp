@@ -169,4 +169,32 @@ TEST_F(ScriptThreadTest, ThreadsEndWithTheirEngine)
     EXPECT_TRUE(Exec("int x = 1;"));
 }
 
+// A cycle that only the module's close lets go is collected after its
+// variables were emptied for good: a Thread its destructor made and stored
+// there was never released (with its function, queues and the engine's
+// lock). The engine's end refuses the thread instead.
+TEST(ScriptThreadClose, ADestructorRunByTheEnginesEndMakesNoThread)
+{
+    CRecordingLog log;
+    int refused = 0;
+    {
+        Velk::AngelScriptEngine::CASEngine engine(&log);
+        ASSERT_TRUE(engine.Init(&log, true, false));
+        ASSERT_GE(engine.GetEngine()->RegisterGlobalProperty("int refused", &refused), 0);
+        ASSERT_TRUE(engine.AddScriptCode("close", R"(
+            Thread@ kept;
+            void work() {}
+            class Node {
+                Node@ self;
+                ~Node() { try { @kept = Thread::CreateThread(work); } catch { refused++; } }
+            }
+            Node@ root;
+            void Make() { @root = Node(); @root.self = root; }
+        )", &log, 0));
+        ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+        ASSERT_TRUE(engine.ExecuteScript("Make();", &log)) << log.All();
+    }
+    EXPECT_EQ(refused, 1);
+}
+
 } // namespace
