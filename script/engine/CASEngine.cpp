@@ -43,6 +43,7 @@ namespace {
 
 // Engine user data under which an engine finds its wrapper.
 constexpr asPWORD kWrapperUserData = 0x564B4153; // "VKAS"
+constexpr asPWORD kHostContextUserData = 0x564B4148; // "VKAH"
 
 // Endless recursion in a script ends in a script exception instead of
 // eating the process's memory (the library's call stack also grows in time
@@ -365,15 +366,29 @@ bool CASEngine::Init(Velk::Core::IMessageLog* log, bool autoGarbageCollect, bool
     if (!RegisterGlobalFunctions())
         return false;
 
-    m_context = m_engine->CreateContext();
+    m_context = MakeHostContext();
     if (!m_context)
         return false;
-    m_context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
-    m_context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
 
     m_builder = new CScriptBuilder();
     m_builder->SetIncludeCallback(&IncludeCallback, this);
     return true;
+}
+
+asIScriptContext* CASEngine::MakeHostContext()
+{
+    asIScriptContext* context = m_engine->CreateContext();
+    if (!context)
+        return nullptr;
+    context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
+    context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
+    context->SetUserData(this, kHostContextUserData);
+    return context;
+}
+
+bool CASEngine::IsHostContext(asIScriptContext* context) const
+{
+    return context && context->GetUserData(kHostContextUserData) == this;
 }
 
 bool CASEngine::RegisterGlobalFunctions()

@@ -338,6 +338,10 @@ private:
     // when it finished), the failed preparation's code, or -1.
     int Run(AngelScript::asIScriptContext* context, AngelScript::asIScriptFunction* function, void* result,
             int typeId, const AngelScript::asIScriptFunction* checkReturnOf);
+    // A context for the host thread's runs, with the wrapper's callbacks (its
+    // lines count in the run's budget); null when none could be made.
+    AngelScript::asIScriptContext* MakeHostContext();
+    bool IsHostContext(AngelScript::asIScriptContext* context) const;
 
     // Compiled scripts live in their owners' hands; the wrapper detaches them
     // when its engine goes so that none touches a released engine.

@@ -523,6 +523,18 @@ int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void*
     // One thread at a time runs the engine's scripts: the skin's thread waits
     // here at most a few lines of a script thread.
     const CScriptExecutionLock::CHold hold(m_execution.get());
+    // The wrapper's context is prepared again only once its run is over, or
+    // nested in it while it runs here. As the run ends it still holds that
+    // run's state (its returned object, its function) while the garbage
+    // collected at its end runs destructors, and one may run text: that text
+    // runs on a context of its own, in the same budget.
+    asIScriptContext* own = nullptr;
+    if (context == m_context && m_running && asGetActiveContext() != context) {
+        own = MakeHostContext();
+        if (!own)
+            return -1;
+        context = own;
+    }
     // Only the host's outermost run on the wrapper's own context sets the
     // budget; nested runs share it.
     const bool outermost = context == m_context && asGetActiveContext() != context && !m_running;
@@ -542,6 +554,8 @@ int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void*
         }
     }
     const int state = RunNested(context, function, result, typeId, checkReturnOf);
+    if (own)
+        own->Release();
     if (outermost) {
         if (m_timedOut)
             LogLine(0, "Script execution timed out");
@@ -558,7 +572,7 @@ int CASEngine::Run(asIScriptContext* context, asIScriptFunction* function, void*
 
 void CASEngine::OnLine(asIScriptContext* context)
 {
-    if (context != m_context)
+    if (context != m_context && !IsHostContext(context))
         return;
     if (++m_lineCount % kLinesPerCheck != 0 && !m_timedOut && !m_objectLimitHit && !m_budgetCut &&
         !TakeHeavyCallWork())
