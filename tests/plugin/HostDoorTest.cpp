@@ -701,3 +701,64 @@ TEST_F(HostDoor, OpacityAndMIDISettingsEventsAreGatedByTheDoor)
         CloseFrame();
     }
 }
+
+namespace {
+
+// A framework user's state part: applies as it reads, and tells the host
+// (a parameter of the core) while it does.
+class CUserPart : public Velk::Serialization::ISerializable
+{
+public:
+    explicit CUserPart(CAudioPluginInternalsBase& core) : m_core(core) {}
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
+    {
+        return stream.WriteInt("value", value);
+    }
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
+    {
+        heldWhenRead = heldWhenRead || Velk::System::HoldsMarkedLock();
+        if (!stream.ReadInt("value", value))
+            return false;
+        m_core.GetInputParam(3).SetValue(-double(value));
+        return true;
+    }
+    int value = 0;
+    bool heldWhenRead = false;
+
+private:
+    CAudioPluginInternalsBase& m_core;
+};
+
+} // namespace
+
+// A model or window part of a framework user's is read (and so applied, with
+// what it tells the host) with no lock of ours held; a model part it refuses
+// refuses the state with nothing else applied.
+TEST_F(HostDoor, AUsersStatePartsAreReadWithNoLockOfOursHeld)
+{
+    CUserPart model(*core), window(*core);
+    core->SetModelState(&model);
+    core->SetGUIState(&window);
+    model.value = 4;
+    window.value = 5;
+    core->GetInputParam(1).SetValue(-11.0);
+    const std::string state = core->SaveStateText(nullptr);
+    model.value = window.value = 0;
+    core->GetInputParam(1).SetValue(-1.0);
+    EXPECT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr));
+    EXPECT_EQ(model.value, 4);
+    EXPECT_EQ(window.value, 5);
+    EXPECT_FALSE(model.heldWhenRead);
+    EXPECT_FALSE(window.heldWhenRead);
+    EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), -11.0);
+
+    std::string refused = state;
+    const size_t at = refused.find("<model");
+    ASSERT_NE(at, std::string::npos) << state;
+    refused.replace(refused.find("value=", at), 6, "other=");
+    core->GetInputParam(1).SetValue(-1.0);
+    EXPECT_FALSE(core->LoadStateText(refused.data(), refused.size(), nullptr));
+    EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), -1.0) << "a refused model part left the rest applied";
+    core->SetModelState(nullptr);
+    core->SetGUIState(nullptr);
+}
