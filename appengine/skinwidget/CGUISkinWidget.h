@@ -15,6 +15,7 @@
 #include "core/ownership/THolder.h"
 #include "core/serialization/CMemMessageLog.h"
 #include "core/serialization/ISerialize.h"
+#include "core/system/CMTEventProvider.h"
 #include "core/system/CThreadInvokerSerializer.h"
 #include "core/system/CThreadedTimer.h"
 #include "core/system/CTimerSerializer.h"
@@ -58,7 +59,8 @@ public:
     virtual const char* GetName() const { return m_name.GetString(); }
     virtual const char* GetLanguageVersion() const { return m_languageVersion.GetString(); }
     virtual const char* GetEngineVersion() const { return m_engineVersion.GetString(); }
-    // The skin's opacity changes.
+    // The skin's opacity changes. Thread-safe to listen to (a plug-in's host
+    // does, from its own threads), and gateable as such.
     Velk::Core::IEventProvider& GetSkinOpacityChangedEvent() { return m_opacityChanged; }
 
     // The identifiers the skin uses, or null when the pre-parse failed.
@@ -273,7 +275,7 @@ private:
     bool m_loadReportBoxes = true;
     Velk::Core::CCharString m_logFilePath;
     Velk::Core::CEventProvider m_stateChanged;
-    Velk::Core::CEventProvider m_opacityChanged;
+    Velk::System::CMTEventProvider m_opacityChanged;
     Velk::System::CThreadedTimer m_threadedTimer;
     Velk::System::CTimerSerializer m_modelTimer;
     Velk::System::CThreadInvokerSerializer m_modelInvoker;

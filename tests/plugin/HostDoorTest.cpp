@@ -501,3 +501,265 @@ TEST_F(HostDoor, TwoThreadsSettingTheIOConfigurationLeaveTheFilterOnTheOneTheCor
     audio.join();
     EXPECT_EQ(differ, 0) << "rounds where the filter ran another configuration than the core held";
 }
+
+// A host's preset entries that may tell it, each an outermost call of ours.
+enum class EPresetEntry
+{
+    Next,
+    Previous,
+    LoadFile,
+    SaveFile,
+};
+
+// A host's callback deletes the core on the thread of a preset step, load or
+// save (told a parameter's automation or the presets' change inside it): the
+// entry runs to its end and returns, the core goes as it returns, and
+// nothing of it is touched or tells the host after (ASan watches the rest).
+TEST_F(HostDoor, DeleteFromACallbackInsideAPresetEntryWaitsForTheEntry)
+{
+    const struct
+    {
+        const char* name;
+        EPresetEntry entry;
+        bool fromParam; // else from the presets-changed event
+    } rows[] = {
+        {"next preset, a parameter's automation", EPresetEntry::Next, true},
+        {"previous preset, the presets changed", EPresetEntry::Previous, false},
+        {"a preset file's load, a parameter's automation", EPresetEntry::LoadFile, true},
+        {"a preset file's load, the presets changed", EPresetEntry::LoadFile, false},
+        {"a preset's save, the presets changed", EPresetEntry::SaveFile, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!core) {
+            core = new CTrackedCore;
+            gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
+        }
+        CPresetsManager& presets = core->GetPresetsManager();
+        ASSERT_GE(presets.GetFactoryPresets().GetCount(), 2);
+        // Values no preset holds: any load sets every parameter.
+        for (int i = 0; i < core->GetInputParamsCount(); ++i) {
+            const auto& info = core->GetInputParam(i).GetInfo();
+            core->GetInputParam(i).SetValue(info.GetMin() + 0.377 * (info.GetMax() - info.GetMin()));
+        }
+        const std::string file = presets.GetFactoryPresets().GetAt(1)->GetFilePath();
+        const std::string saved = (std::filesystem::path(temp.Path()) / "saved.preset").string();
+        std::atomic<bool> deleted {false}, aliveAfterDelete {false}, destroyedWhenReturned {false};
+        std::atomic<bool> returned {false}, answer {false};
+        std::atomic<int> callsAfter {0};
+        std::thread::id b;
+        std::promise<void> bKnown;
+        std::shared_future<void> bKnownFuture = bKnown.get_future().share();
+        auto* callback = new CCall([&] {
+            if (std::this_thread::get_id() != b)
+                return;
+            if (deleted) {
+                ++callsAfter;
+                return;
+            }
+            deleted = true;
+            delete core;
+            aliveAfterDelete = !g_destroyed;
+        });
+        auto* after = new CCall([&] {
+            if (deleted)
+                ++callsAfter;
+        });
+        for (Velk::Core::IEventProvider* events : HostEvents())
+            events->AddListener(after);
+        if (row.fromParam) {
+            for (int i = 0; i < core->GetInputParamsCount(); ++i)
+                core->GetInputParam(i).GetValueChangedEventProvider().AddListener(callback);
+        } else {
+            presets.GetPresetsChangedEvent().AddListener(callback);
+        }
+        std::thread t([&, row] {
+            bKnownFuture.wait();
+            switch (row.entry) {
+            case EPresetEntry::Next: answer = presets.LoadNextPreset(); break;
+            case EPresetEntry::Previous: answer = presets.LoadPreviousPreset(); break;
+            case EPresetEntry::LoadFile: answer = presets.LoadPresetFile(file.c_str(), "Preset"); break;
+            case EPresetEntry::SaveFile: answer = presets.SavePresetFile(saved.c_str(), "Preset"); break;
+            }
+            destroyedWhenReturned = g_destroyed.load();
+            returned = true;
+        });
+        b = t.get_id();
+        bKnown.set_value();
+        t.join();
+        EXPECT_TRUE(returned.load());
+        EXPECT_TRUE(answer.load()) << "the entry did not run to its end";
+        EXPECT_TRUE(deleted.load());
+        EXPECT_TRUE(aliveAfterDelete.load()) << "destroyed inside the host's callback";
+        EXPECT_TRUE(destroyedWhenReturned.load()) << "not destroyed once the entry returned";
+        EXPECT_EQ(callsAfter.load(), 0);
+        core = nullptr;
+        gui = nullptr;
+        EXPECT_TRUE(PumpUntil([] { return g_destroyed.load(); }));
+        delete callback;
+        delete after;
+    }
+}
+
+// Events a host hears besides the core's values and the window's state.
+enum class EOtherEvent
+{
+    Opacity,
+    ControlSetting,
+    Trigger,
+    LastMessage,
+    RestoredControlSetting,
+};
+
+// The skin's opacity, the control settings (edited, or set by a restore) and
+// the last MIDI message go through the door: told with no lock of ours held,
+// and a delete on a host thread while the host's listener is busy returns
+// only once it is over.
+TEST_F(HostDoor, OpacityAndMIDISettingsEventsAreGatedByTheDoor)
+{
+    const VelkPluginTest::CWatchdog watchdog(120s, "the opacity and MIDI settings events");
+    const struct
+    {
+        const char* name;
+        EOtherEvent event;
+    } rows[] = {
+        {"the skin's opacity", EOtherEvent::Opacity},
+        {"a control setting's edit", EOtherEvent::ControlSetting},
+        {"a trigger's edit", EOtherEvent::Trigger},
+        {"the last MIDI message", EOtherEvent::LastMessage},
+        {"a restore's control setting", EOtherEvent::RestoredControlSetting},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!core) {
+            core = new CTrackedCore;
+            gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
+        }
+        OpenEditor();
+        CMIDIController& midi = core->GetMIDIController();
+        std::string state;
+        if (row.event == EOtherEvent::RestoredControlSetting) {
+            midi.GetInputs().Item(1).SetChannel(9);
+            state = core->SaveStateText(nullptr);
+            midi.GetInputs().Item(1).SetChannel(2);
+        }
+        Velk::Core::IEventProvider* events = nullptr;
+        std::function<void()> tell;
+        switch (row.event) {
+        case EOtherEvent::Opacity:
+            events = gui->GetOpacityChangedEvent();
+            tell = [this] { gui->GetSkinWidget().SetSkinOpacity(0.5); };
+            break;
+        case EOtherEvent::ControlSetting:
+            events = &midi.GetInputs().Item(1).GetChangeEventProvider();
+            tell = [&midi] { midi.GetInputs().Item(1).SetChannel(5); };
+            break;
+        case EOtherEvent::Trigger:
+            events = &midi.GetTrigger(0).GetChangeEventProvider();
+            tell = [&midi] { midi.GetTrigger(0).SetNumber(64); };
+            break;
+        case EOtherEvent::LastMessage:
+            events = &midi.GetLastMessage().GetReceivedEventProvider();
+            tell = [this, &midi] {
+                midi.GetLastMessageWriter().Write(1, 7, 100);
+                core->Idle();
+            };
+            break;
+        case EOtherEvent::RestoredControlSetting:
+            events = &midi.GetInputs().Item(1).GetChangeEventProvider();
+            tell = [this, &state] { core->LoadStateText(state.data(), state.size(), nullptr); };
+            break;
+        }
+        std::atomic<bool> busy {false}, told {false}, heldWhenTold {false}, returnedWhileBusy {false};
+        std::atomic<bool> deleted {false};
+        const std::thread::id a = std::this_thread::get_id();
+        CCall listener([&] {
+            if (std::this_thread::get_id() != a || told.exchange(true))
+                return;
+            heldWhenTold = Velk::System::HoldsMarkedLock();
+            busy = true;
+            std::this_thread::sleep_for(50ms);
+            busy = false;
+        });
+        events->AddListener(&listener);
+        std::thread b([&] {
+            const auto deadline = Clock::now() + Bound(10000);
+            while (!busy && Clock::now() < deadline)
+                std::this_thread::sleep_for(100us);
+            delete core;
+            returnedWhileBusy = busy.load();
+            deleted = true;
+        });
+        tell();
+        EXPECT_TRUE(PumpUntil([&] { return deleted.load(); }));
+        b.join();
+        core = nullptr;
+        gui = nullptr;
+        EXPECT_TRUE(PumpUntil([] { return g_destroyed.load(); }));
+        EXPECT_TRUE(told.load()) << "the host was not told";
+        EXPECT_FALSE(heldWhenTold.load()) << "told holding a lock of ours";
+        EXPECT_FALSE(returnedWhileBusy.load()) << "delete returned while the host's listener ran";
+        CloseFrame();
+    }
+}
+
+namespace {
+
+// A framework user's state part: applies as it reads, and tells the host
+// (a parameter of the core) while it does.
+class CUserPart : public Velk::Serialization::ISerializable
+{
+public:
+    explicit CUserPart(CAudioPluginInternalsBase& core) : m_core(core) {}
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
+    {
+        return stream.WriteInt("value", value);
+    }
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
+    {
+        heldWhenRead = heldWhenRead || Velk::System::HoldsMarkedLock();
+        if (!stream.ReadInt("value", value))
+            return false;
+        m_core.GetInputParam(3).SetValue(-double(value));
+        return true;
+    }
+    int value = 0;
+    bool heldWhenRead = false;
+
+private:
+    CAudioPluginInternalsBase& m_core;
+};
+
+} // namespace
+
+// A model or window part of a framework user's is read (and so applied, with
+// what it tells the host) with no lock of ours held; a model part it refuses
+// refuses the state with nothing else applied.
+TEST_F(HostDoor, AUsersStatePartsAreReadWithNoLockOfOursHeld)
+{
+    CUserPart model(*core), window(*core);
+    core->SetModelState(&model);
+    core->SetGUIState(&window);
+    model.value = 4;
+    window.value = 5;
+    core->GetInputParam(1).SetValue(-11.0);
+    const std::string state = core->SaveStateText(nullptr);
+    model.value = window.value = 0;
+    core->GetInputParam(1).SetValue(-1.0);
+    EXPECT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr));
+    EXPECT_EQ(model.value, 4);
+    EXPECT_EQ(window.value, 5);
+    EXPECT_FALSE(model.heldWhenRead);
+    EXPECT_FALSE(window.heldWhenRead);
+    EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), -11.0);
+
+    std::string refused = state;
+    const size_t at = refused.find("<model");
+    ASSERT_NE(at, std::string::npos) << state;
+    refused.replace(refused.find("value=", at), 6, "other=");
+    core->GetInputParam(1).SetValue(-1.0);
+    EXPECT_FALSE(core->LoadStateText(refused.data(), refused.size(), nullptr));
+    EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), -1.0) << "a refused model part left the rest applied";
+    core->SetModelState(nullptr);
+    core->SetGUIState(nullptr);
+}

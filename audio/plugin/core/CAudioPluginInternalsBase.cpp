@@ -343,8 +343,21 @@ void CAudioPluginInternalsBase::GateHostEvents()
           &m_useGlobalInput.GetValueChangedEventProvider(), &m_useGlobalOutput.GetValueChangedEventProvider(),
           &m_cycleInBank.GetValueChangedEventProvider(), &m_programChangeChannel.GetValueChangedEventProvider(),
           &m_presets->GetPresetsChangedEvent(), static_cast<Velk::Core::IEventProvider*>(&m_idleEvents),
-          &m_pluginModel->GetChangedEventProviderA(), &m_pluginModel->GetChangedEventProviderB()})
+          &m_pluginModel->GetChangedEventProviderA(), &m_pluginModel->GetChangedEventProviderB(),
+          &m_midi.GetLastMessage().GetChangedEventProvider(), &m_midi.GetLastMessage().GetReceivedEventProvider()})
         m_door->Gate(*events);
+    // The control settings, the preset's and the global ones: a host may
+    // listen to each (the core's own snapshot listener is told after a lock
+    // of ours as well).
+    for (int i = 0; i < m_midi.GetInputs().GetCount(); ++i)
+        m_door->Gate(m_midi.GetInputs().Item(i).GetChangeEventProvider());
+    for (int i = 0; i < m_midi.GetOutputs().GetCount(); ++i)
+        m_door->Gate(m_midi.GetOutputs().Item(i).GetChangeEventProvider());
+    for (int i = 0; i < 4; ++i)
+        m_door->Gate(m_midi.GetTrigger(i).GetChangeEventProvider());
+    for (const auto* list : {&m_settings->GetInputCCSettings(), &m_settings->GetOutputCCSettings()})
+        for (int i = 0; i < list->GetCount(); ++i)
+            m_door->Gate(list->GetAt(i)->GetChangeEventProvider());
 }
 
 IPluginGUI* CAudioPluginInternalsBase::CreatePluginGUI()
@@ -834,43 +847,51 @@ bool CAudioPluginInternalsBase::Restore(const IReadDataStream& stream, const cha
     if (m_hostCut)
         return false;
     const CHostDoor::CCall call(*m_door);
+    // Every part is read from the caller's stream before the state's lock is
+    // taken: reading changes nothing of ours, and a part that is not ours (a
+    // framework user's) runs its own code, which may tell the host.
     auto staged = std::make_shared<SStagedState>();
+    if (!ReadStaged(stream, *staged))
+        return false;
+    // The model's part is read before anything is applied as well: a state
+    // whose model part is refused changes nothing.
+    if (auto* part = dynamic_cast<IStagedStatePart*>(m_modelState)) {
+        if (!ReadWith(stream, "model", [&staged, part](const IReadDataStream& s) {
+                staged->applyModel = part->StageState(s);
+                return bool(staged->applyModel);
+            }))
+            return false;
+    } else if (m_modelState && !stream.ReadObject("model", *m_modelState)) {
+        // A part that cannot stage applies as it reads (the stream is the
+        // caller's and cannot be kept): it is read first and answers for
+        // itself, its wholeness with the rest included.
+        return false;
+    }
+    // The window's settings never refuse the state: what they cannot read,
+    // they leave or take from an empty state. A window part that is not
+    // ours applies as it reads, as the model's above.
+    auto* gui = dynamic_cast<CAudioPluginSkinGUI*>(m_guiState);
+    if (!gui && m_guiState && !stream.ReadObject("GUI", *m_guiState) && !stream.IsIncremental()) {
+        Velk::Serialization::CXmlDataObject empty("GUI");
+        m_guiState->DeSerializeFrom(empty);
+    }
+    // A preset's name and file come with its values (the user default keeps
+    // its own name: its file title is the factory default's).
+    if (presetPath) {
+        staged->presetName = presetPath == m_userDefaultPath ? CPresetsManager::kUserDefaultName : FileTitle(presetPath);
+        staged->presetFile = presetPath;
+    }
     {
-        std::unique_lock<CStateOwnerLock> owner(m_stateOwner);
-        if (!ReadStaged(stream, *staged))
-            return false;
-        // The model's part is read before anything is applied as well: a
-        // state whose model part is refused changes nothing.
-        if (auto* part = dynamic_cast<IStagedStatePart*>(m_modelState)) {
-            if (!ReadWith(stream, "model", [&staged, part](const IReadDataStream& s) {
-                    staged->applyModel = part->StageState(s);
-                    return bool(staged->applyModel);
-                }))
-                return false;
-        } else if (m_modelState && !stream.ReadObject("model", *m_modelState)) {
-            // A part that cannot stage is read first and answers for itself.
-            return false;
-        }
-        // A preset's name and file come with its values (the user default
-        // keeps its own name: its file title is the factory default's).
-        if (presetPath) {
-            staged->presetName = presetPath == m_userDefaultPath ? CPresetsManager::kUserDefaultName
-                                                                 : FileTitle(presetPath);
-            staged->presetFile = presetPath;
-        }
-        // The window's settings never refuse the state: what they cannot
-        // read, they leave or take from an empty state. The window's own
-        // part counts for saves at once and is applied last.
-        if (auto* gui = dynamic_cast<CAudioPluginSkinGUI*>(m_guiState)) {
+        const std::lock_guard<CStateOwnerLock> owner(m_stateOwner);
+        // Our window's own part counts for saves at once, in the order of
+        // the restores, and is applied last.
+        if (gui) {
             const bool read = ReadWith(stream, "GUI", [gui, &staged](const IReadDataStream& s) {
                 staged->guiGeneration = gui->StageRestore(s);
                 return true;
             });
             if (!read && !stream.IsIncremental())
                 staged->guiGeneration = gui->StageRestore(Velk::Serialization::CXmlDataObject("GUI"));
-        } else if (m_guiState && !stream.ReadObject("GUI", *m_guiState) && !stream.IsIncremental()) {
-            Velk::Serialization::CXmlDataObject empty("GUI");
-            m_guiState->DeSerializeFrom(empty);
         }
         staged->generation = ++m_restoreGeneration;
         m_restoreInFlight = staged;

@@ -179,9 +179,15 @@ public:
     Velk::Serialization::CIncrementalHistoryManager& GetHistoryManager() { return *m_history; }
 
     // The GUI's state ("GUI") and the model's ("model", the core's own
-    // model unless replaced); null: none. A model part that is an
-    // IStagedStatePart is read with the core's values and applied after them;
-    // any other is read (and applied) before the core's values.
+    // model unless replaced); null: none. A restore reads every part with no
+    // lock of ours held. A model part that is an IStagedStatePart is read
+    // with the core's values and applied after them, under the core's apply
+    // lock (what it tells the host is told after); any other part is read,
+    // and so applied, before the core's values are staged: it is whole with
+    // the rest only as far as it sees to that itself (a save meanwhile may
+    // give its new state with the core's older values). A save writes every
+    // part under the core's state lock, so a part's SerializeTo must not
+    // call the host.
     void SetGUIState(Velk::Serialization::ISerializable* gui) { m_guiState = gui; }
     void SetModelState(Velk::Serialization::ISerializable* model) { m_modelState = model; }
 
@@ -210,6 +216,7 @@ public:
     // in one restore; no lock is held across it (the host hears of it).
     bool SavePresetState(const char* path, const char* context) override { return SaveStateFile(path, context); }
     bool LoadPresetState(const char* path, const char* context) override;
+    CHostDoor* GetPresetsDoor() override { return m_door.get(); }
 
     // IMIDIControlTarget (audio thread)
     void SetParamFromMIDI(int index, double value) override;

@@ -13,9 +13,10 @@
 namespace Velk::Audio::Plugin {
 
 // The one door through which a plug-in instance calls its host. Every event
-// a host may listen to (parameters and values, state changed, size, a failed
-// skin load, presets, the model's changes) is a provider gated here, so no
-// path of ours can tell the host around it:
+// a host may listen to (parameters and values, state changed, size, opacity,
+// a failed skin load, presets, control settings and MIDI messages, the
+// model's changes) is a provider gated here, so no path of ours can tell the
+// host around it:
 // - it is never passed holding a lock of ours (builds with assertions stop
 //   with a message when one is held); what is told inside a CTellAfter scope
 //   (a turn, a lock) is noted and told, in order, once the scope has ended;

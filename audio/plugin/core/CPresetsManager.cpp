@@ -212,6 +212,12 @@ bool CPresetsManager::HeldHere() const
     return std::find(t_held.begin(), t_held.end(), this) != t_held.end();
 }
 
+CPresetsManager::CEntry::CEntry(CPresetsManager& owner)
+{
+    if (CHostDoor* door = owner.m_store.GetPresetsDoor())
+        m_call.emplace(*door);
+}
+
 void CPresetsManager::Tell()
 {
     if (HeldHere())
@@ -260,6 +266,7 @@ const IPresetFolder& CPresetsManager::GetUserRoot() const
 
 void CPresetsManager::Refresh()
 {
+    const CEntry entry(*this);
     // Scanned with no lock held; published only when the folders changed,
     // so that what the thread that refreshes holds by reference stays.
     auto scanned = std::make_shared<const CLists>(*this, m_factoryRoot, m_userRoot);
@@ -320,6 +327,7 @@ int CPresetsManager::GetCurrentPresetIndex() const
 
 bool CPresetsManager::Step(int direction)
 {
+    const CEntry entry(*this);
     const CStateHold hold(*this);
     const std::shared_ptr<const IPresetLists> lists = GetLists();
     const int count = lists->GetCount();
@@ -358,6 +366,7 @@ bool CPresetsManager::Step(int direction)
 
 bool CPresetsManager::SavePresetFile(const char* path, const char* context)
 {
+    const CEntry entry(*this);
     const CStateHold hold(*this);
     if (!path || !*path || !m_store.SavePresetState(path, context ? context : "Preset")) {
         LogPluginError("the preset could not be saved", path);
@@ -369,6 +378,7 @@ bool CPresetsManager::SavePresetFile(const char* path, const char* context)
 
 bool CPresetsManager::LoadPresetFile(const char* path, const char* context)
 {
+    const CEntry entry(*this);
     const CStateHold hold(*this);
     return Load(path, context);
 }
@@ -385,6 +395,7 @@ bool CPresetsManager::Load(const char* path, const char* context)
 
 void CPresetsManager::SetCurrentFile(const char* path)
 {
+    const CEntry entry(*this);
     const CStateHold hold(*this);
     Show(path, false);
 }
@@ -435,6 +446,7 @@ const IPreset* CPresetsManager::FindFactoryPreset(const char* name) const
 
 bool CPresetsManager::SaveUserDefaultPreset()
 {
+    const CEntry entry(*this);
     if (m_userDefault.empty())
         return false;
     const size_t slash = m_userDefault.rfind('/');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/plugin/core/CHostDoor.h"
 #include "audio/plugin/core/IPresetsManager.h"
 #include "core/containers/IConstVector.h"
 #include "core/system/CMTEventProvider.h"
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ public:
     // so that a state saved meanwhile gives the preset's values with its
     // name. Recursive (the store takes it too); null: none.
     virtual std::recursive_mutex* GetStateLock() { return nullptr; }
+    // The door of the plug-in the presets belong to: a call into the presets
+    // that may tell the host is a call of that plug-in's, so a delete from a
+    // callback inside it finishes once it has returned. Null: none.
+    virtual CHostDoor* GetPresetsDoor() { return nullptr; }
     virtual ~IPresetStateStore() = default;
 };
 
@@ -31,7 +37,10 @@ public:
 // menu opens) publishes new lists whole, and readers hold the ones they
 // read; a step reads where it goes from and advances under the owner's
 // lock, so that steps on two threads at once each count. What changes is
-// told once the owner's locks are let go.
+// told once the owner's locks are let go. Each entry that may tell the host
+// (a step, a load, a save, a refresh) is an outermost call of the plug-in's:
+// a host's callback inside one that deletes the plug-in destroys it only once
+// the entry has returned.
 class CPresetsManager : public virtual IPresetsManager
 {
 public:
@@ -96,6 +105,19 @@ public:
     class CLists;
 
 private:
+    // One entry point that may tell the host, for its length (see
+    // IPresetStateStore::GetPresetsDoor); declared first, so that it ends last.
+    class CEntry
+    {
+    public:
+        explicit CEntry(CPresetsManager& owner);
+        CEntry(const CEntry&) = delete;
+        CEntry& operator=(const CEntry&) = delete;
+
+    private:
+        std::optional<CHostDoor::CCall> m_call;
+    };
+
     // Shows a file as current; loaded: it is also the file loaded or saved.
     void Show(const char* path, bool loaded);
     bool Load(const char* path, const char* context);

@@ -112,7 +112,8 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::shared_ptr<CHostDoor> door)
     for (Velk::Core::IEventProvider* events :
          {static_cast<Velk::Core::IEventProvider*>(&m_SizeChanged), static_cast<Velk::Core::IEventProvider*>(&m_StateChanged),
           static_cast<Velk::Core::IEventProvider*>(&m_ChangedEvents),
-          static_cast<Velk::Core::IEventProvider*>(&m_SkinLoadFailed)})
+          static_cast<Velk::Core::IEventProvider*>(&m_SkinLoadFailed),
+          &m_SkinWidget.GetSkinOpacityChangedEvent()})
         m_Door->Gate(*events);
     using Self = CAudioPluginSkinGUI;
     static constexpr void (Self::*kRuns[kActionCount])() = {
