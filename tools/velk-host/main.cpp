@@ -16,40 +16,27 @@
 
 namespace {
 
-// New commands: one file with its Register function, one line here.
-void (*const kCommands[])(CLI::App&) = {
-    VelkHost::RegisterInfoCommand,
-    VelkHost::RegisterGainCommand,
-    VelkHost::RegisterChainCommand,
-    VelkHost::RegisterPluginsCommand,
-    VelkHost::RegisterPluginCommand,
-    VelkHost::RegisterControlsCommand,
-    VelkHost::RegisterVuimlCommand,
-    VelkHost::RegisterModelCommand,
-    VelkHost::RegisterSkinCommand,
-    VelkHost::RegisterAboutCommand,
-    VelkHost::RegisterGuiCommand,
-};
-
-// The list of commands: one short line each.
+// New commands: one file with its Register function, one line here (its
+// summary: the one short line of the list of commands).
 const struct
 {
     const char* name;
     const char* summary;
-} kSummaries[] = {
-    {"info", "Show the module, its version and classes."},
-    {"gain", "Run a gain and meters over audio."},
-    {"chain", "Run audio through the product's filter chain."},
-    {"plugins", "List the plug-ins in the plug-in folders."},
-    {"plugin", "Run audio through a VST2 or VST3 plug-in."},
-    {"controls", "Script the native controls, write a PNG."},
-    {"vuiml", "Print a VUIML file as a skin load expands it."},
-    {"model", "Build a MODEL file, set and print its values."},
-    {"skin", "Load a skin, run its actions, write a PNG."},
-    {"about", "Open the about box with a skin, write a PNG."},
-    {"gui", "Open the product's window, write a PNG."},
-    {"help", "Show every command's arguments, or one's."},
+    void (*add)(CLI::App&);
+} kCommands[] = {
+    {"info", "Show the module, its version and classes.", VelkHost::RegisterInfoCommand},
+    {"gain", "Run a gain and meters over audio.", VelkHost::RegisterGainCommand},
+    {"chain", "Run audio through the product's filter chain.", VelkHost::RegisterChainCommand},
+    {"plugins", "List the plug-ins in the plug-in folders.", VelkHost::RegisterPluginsCommand},
+    {"plugin", "Run audio through a VST2 or VST3 plug-in.", VelkHost::RegisterPluginCommand},
+    {"controls", "Script the native controls, write a PNG.", VelkHost::RegisterControlsCommand},
+    {"vuiml", "Print a VUIML file as a skin load expands it.", VelkHost::RegisterVuimlCommand},
+    {"model", "Build a MODEL file, set and print its values.", VelkHost::RegisterModelCommand},
+    {"skin", "Load a skin, run its actions, write a PNG.", VelkHost::RegisterSkinCommand},
+    {"about", "Open the about box with a skin, write a PNG.", VelkHost::RegisterAboutCommand},
+    {"gui", "Open the product's window, write a PNG.", VelkHost::RegisterGuiCommand},
 };
+constexpr const char* kHelpSummary = "Show every command's arguments, or one's.";
 
 const char* const kFooter =
     "Exit codes: 0 done, 1 failed while running (the reason is printed), 2 wrong arguments (nothing was written).";
@@ -144,14 +131,30 @@ int main(int argc, char** argv)
     formatter->label("SUBCOMMAND", "COMMAND");
     formatter->label("Positionals", "Arguments");
     tool.require_subcommand(1);
-    for (const auto registerCommand : kCommands)
-        registerCommand(tool);
+    // A command run builds only its own arguments: adding every command's
+    // options cost about a millisecond of each short run. The others are
+    // only their entries in the list of commands (name and summary), which
+    // the tool's help and the check for an unknown command use; "help", the
+    // tool's options and a word that is no command build them all.
+    const std::string asked = argc > 1 ? argv[1] : "";
+    bool onlyAsked = false;
+    for (const auto& entry : kCommands)
+        onlyAsked = onlyAsked || asked == entry.name;
+    for (const auto& entry : kCommands) {
+        if (onlyAsked && asked != entry.name)
+            VelkHost::AddCommand(tool, entry.name, std::string()).SetSummary(entry.summary);
+        else
+            entry.add(tool);
+    }
     RegisterHelpCommand(tool);
     for (CLI::App* command : tool.get_subcommands({}))
-        for (const auto& entry : kSummaries)
-            if (command->get_name() == entry.name)
-                if (auto* ours = dynamic_cast<VelkHost::CCommand*>(command))
+        if (auto* ours = dynamic_cast<VelkHost::CCommand*>(command)) {
+            for (const auto& entry : kCommands)
+                if (command->get_name() == entry.name)
                     ours->SetSummary(entry.summary);
+            if (command->get_name() == "help")
+                ours->SetSummary(kHelpSummary);
+        }
 
     if (argc < 2) {
         std::fprintf(stderr, "velk-host: a command is required\n\n%s",
