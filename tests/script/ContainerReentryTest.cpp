@@ -716,3 +716,26 @@ TEST(ContainerReentryAtClose, DestructorsRunAsTheEngineClosesFreeNothingBeingWal
         EXPECT_FALSE(log.Contains("Exception")) << script << "\n" << log.All();
     }
 }
+
+// Destructors that the collection after the modules' close runs (of objects
+// in a cycle, made by destructors the close ran) store new objects into the
+// closed module's variables whenever they are empty: the close ends, and
+// what they stored goes with the engine (a leak under LeakSanitizer before).
+TEST(ContainerReentryAtClose, WhatDestructorsStoreAfterTheModulesCloseGoesWithTheEngine)
+{
+    const char* const scripts[] = {
+        "class N { N@ n; ~N() { N c; @c.n = c; if (g is null) @g = N(); } } N@ g = N();",
+        "class N { N@ n; ~N() { N c; @c.n = c; if (ga is null) { array<N@> a = {N()}; @ga = a; } } } array<N@>@ ga = {N()};",
+        "class N { N@ n; ~N() { N c; @c.n = c; if (gd is null) { @gd = dictionary(); gd.set(\"n\", @N()); } } } dictionary@ gd; N@ g = N();",
+    };
+    for (const char* script : scripts) {
+        CRecordingLog log;
+        {
+            Velk::AngelScriptEngine::CASEngine engine(&log);
+            ASSERT_TRUE(engine.Init(&log, true, false));
+            ASSERT_TRUE(engine.AddScriptCode("close", script, &log, 0));
+            ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+        }
+        EXPECT_FALSE(log.Contains("Exception")) << script << "\n" << log.All();
+    }
+}
