@@ -206,6 +206,9 @@ TEST(ScriptThreadAccount, AThreadThatSpendsTheWindowsProcessorTimeIsStoppedWithO
 // (heap-use-after-free under ASan).
 std::string WriteRaceSkin(const VelkTest::CTemporaryFolder& folder, bool model)
 {
+    // The skin's copies come this often, in an optimised build's time: back
+    // to back in a slower build, their runs would be cut by the turn's budget.
+    constexpr int kTickMs = 10 * Velk::System::kInstrumentedSlowdown;
     std::ofstream(folder / "race.as") << R"(
 int i = 0;
 void Hammer() {
@@ -255,7 +258,7 @@ void Collect() {
   <SCRIPT src="race.as"/>
   <ACTION id="start" type="Script" requires="s;n;seen;items.count" script="StartAll();"/>
   <ACTION id="copy" type="Script" requires="s;copyOfS;seen" script="copyOfS = s; Collect();"/>
-  <TIMER id="tick" refresh_time_ms="10"/>
+  <TIMER id="tick" refresh_time_ms=")" + std::to_string(kTickMs) + R"("/>
   <ACTION_TRIGGER event_id="tick.elapsed" action_id="copy"/>
 )";
     const std::string path = folder / (model ? "race-model.xml" : "race.xml");
