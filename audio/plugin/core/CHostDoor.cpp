@@ -105,11 +105,10 @@ bool CHostDoor::IsInCallOnThisThread() const
 
 bool CHostDoor::FinishAfterOutermostCall(std::function<void()> finish)
 {
-    if (!IsInCallOnThisThread())
-        return false;
     const std::lock_guard<std::mutex> lock(m_lock);
+    if (m_threadsInCalls == 0)
+        return false;
     m_finish = std::move(finish);
-    m_finishThread = std::this_thread::get_id();
     return true;
 }
 
@@ -119,8 +118,11 @@ void CHostDoor::EnterCall()
         ++call->depth;
         return;
     }
-    if (t_callCount < t_calls.size())
+    if (t_callCount < t_calls.size()) {
         t_calls[t_callCount++] = {this, 1};
+        const std::lock_guard<std::mutex> lock(m_lock);
+        ++m_threadsInCalls;
+    }
 }
 
 void CHostDoor::LeaveCall()
@@ -129,10 +131,13 @@ void CHostDoor::LeaveCall()
     if (!call || --call->depth > 0)
         return;
     *call = t_calls[--t_callCount];
+    // The last thread to leave a call of ours finishes a delete made
+    // meanwhile: its own, or another thread's, whose code after a call into
+    // the host would otherwise touch what that delete destroyed.
     std::function<void()> finish;
     {
         const std::lock_guard<std::mutex> lock(m_lock);
-        if (m_finish && m_finishThread == std::this_thread::get_id())
+        if (--m_threadsInCalls == 0 && m_finish)
             finish = std::exchange(m_finish, nullptr);
     }
     if (finish)

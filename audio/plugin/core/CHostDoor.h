@@ -20,9 +20,12 @@ namespace Velk::Audio::Plugin {
 // - it is never passed holding a lock of ours (builds with assertions stop
 //   with a message when one is held); what is told inside a CTellAfter scope
 //   (a turn, a lock) is noted and told, in order, once the scope has ended;
-// - Cut (delete) shuts it and waits for calls under way on other threads;
-// - delete from inside a call of ours on the same thread (CCall, or a
-//   notification passing here) finishes once the outermost one has returned.
+// - Cut (delete) shuts it and waits for calls into the host under way on
+//   other threads;
+// - delete while any thread is inside a call of ours (CCall, or a
+//   notification passing here), its own or another, finishes once the last
+//   of those outermost calls has returned: nothing of ours runs on a
+//   destroyed plug-in, and delete never waits for our own code.
 // Made shared: a call under way keeps it while its owner goes.
 class CHostDoor : public Velk::System::INotifyGate, public std::enable_shared_from_this<CHostDoor>
 {
@@ -44,8 +47,8 @@ public:
     // another thread is waited for (it holds no lock of ours).
     void Cut();
     bool IsCut() const { return m_cut.load(); }
-    // Inside a call of ours on this thread: `finish` runs when the outermost
-    // one returns (true). False: not inside one, the caller finishes now.
+    // Any thread inside a call of ours: `finish` runs when the last such
+    // outermost call returns (true). False: none, the caller finishes now.
     bool FinishAfterOutermostCall(std::function<void()> finish);
     // Whether the calling thread is inside a call of ours through this door.
     bool IsInCallOnThisThread() const;
@@ -85,9 +88,10 @@ private:
     std::condition_variable m_left;
     // The threads inside a host's listener now, one element per call.
     std::vector<std::thread::id> m_telling;
-    // What delete left to do when the deleting thread's outermost call returns.
+    // Threads inside an outermost call of ours now.
+    int m_threadsInCalls = 0;
+    // What delete left to do when the last of those calls returns.
     std::function<void()> m_finish;
-    std::thread::id m_finishThread;
 };
 
 } // namespace Velk::Audio::Plugin
