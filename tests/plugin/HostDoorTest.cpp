@@ -95,8 +95,12 @@ Velk::DataModel::ModelFaces::IParam* FindModelParam(Velk::AppEngine::ISkinModel&
 class HostDoor : public VelkPluginTest::PluginCoreFixture
 {
 protected:
-    HostDoor() : installed(InstallProductData(std::filesystem::path(temp.Path()) / "install"))
+    HostDoor() : installed(InstallProductData(std::filesystem::path(temp.Path()) / "install")) { EnsureCore(); }
+    // A core with its window's object, made again after a row deleted it.
+    void EnsureCore()
     {
+        if (core)
+            return;
         core = new CTrackedCore;
         gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
     }
@@ -321,10 +325,7 @@ TEST_F(HostDoor, DeleteFromACallbackOnItsOwnThreadWaitsForTheOutermostCall)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        if (!core) {
-            core = new CTrackedCore;
-            gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
-        }
+        EnsureCore();
         if (row.from == EDeleteFrom::RestoreOnAHostThreadWithTheEditorOpen)
             OpenEditor();
         core->GetInputParam(1).SetValue(0.5);
@@ -531,10 +532,7 @@ TEST_F(HostDoor, DeleteFromACallbackInsideAPresetEntryWaitsForTheEntry)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        if (!core) {
-            core = new CTrackedCore;
-            gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
-        }
+        EnsureCore();
         CPresetsManager& presets = core->GetPresetsManager();
         ASSERT_GE(presets.GetFactoryPresets().GetCount(), 2);
         // Values no preset holds: any load sets every parameter.
@@ -631,10 +629,7 @@ TEST_F(HostDoor, OpacityAndMIDISettingsEventsAreGatedByTheDoor)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        if (!core) {
-            core = new CTrackedCore;
-            gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
-        }
+        EnsureCore();
         OpenEditor();
         CMIDIController& midi = core->GetMIDIController();
         std::string state;

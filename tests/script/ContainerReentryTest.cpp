@@ -694,6 +694,23 @@ TEST_F(ContainerReentry, ADestructorThatHandsTheEngineToAThreadDuringAStore)
     }
 }
 
+// Builds the script in an engine of its own, runs `run` (if any) and closes
+// the engine: nothing along the way ends in a script exception.
+static void RunAndClose(const char* script, const char* run)
+{
+    SCOPED_TRACE(script);
+    CRecordingLog log;
+    {
+        Velk::AngelScriptEngine::CASEngine engine(&log);
+        ASSERT_TRUE(engine.Init(&log, true, false));
+        ASSERT_TRUE(engine.AddScriptCode("close", script, &log, 0));
+        ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+        if (run)
+            EXPECT_TRUE(engine.ExecuteScript(run, &log)) << log.All();
+    }
+    EXPECT_FALSE(log.Contains("Exception")) << log.All();
+}
+
 // The engine's close drops the handles its collected objects hold: a
 // destructor run by that (even an empty one) could have the collector free
 // the object being walked (heap-use-after-free at the close).
@@ -704,17 +721,8 @@ TEST(ContainerReentryAtClose, DestructorsRunAsTheEngineClosesFreeNothingBeingWal
         "class N { ~N() { @h = null; } } class H { N@ m; } H@ h = H(); void Run() { @h.m = N(); }",
         "class N { ~N() { @h = null; } } class H { N@ m; H@ next; } H@ h = H(); void Run() { @h.next = H(); @h.next.m = N(); @h.m = N(); }",
     };
-    for (const char* script : scripts) {
-        CRecordingLog log;
-        {
-            Velk::AngelScriptEngine::CASEngine engine(&log);
-            ASSERT_TRUE(engine.Init(&log, true, false));
-            ASSERT_TRUE(engine.AddScriptCode("close", script, &log, 0));
-            ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
-            EXPECT_TRUE(engine.ExecuteScript("Run();", &log)) << script << "\n" << log.All();
-        }
-        EXPECT_FALSE(log.Contains("Exception")) << script << "\n" << log.All();
-    }
+    for (const char* script : scripts)
+        RunAndClose(script, "Run();");
 }
 
 // Destructors that the collection after the modules' close runs (of objects
@@ -728,14 +736,6 @@ TEST(ContainerReentryAtClose, WhatDestructorsStoreAfterTheModulesCloseGoesWithTh
         "class N { N@ n; ~N() { N c; @c.n = c; if (ga is null) { array<N@> a = {N()}; @ga = a; } } } array<N@>@ ga = {N()};",
         "class N { N@ n; ~N() { N c; @c.n = c; if (gd is null) { @gd = dictionary(); gd.set(\"n\", @N()); } } } dictionary@ gd; N@ g = N();",
     };
-    for (const char* script : scripts) {
-        CRecordingLog log;
-        {
-            Velk::AngelScriptEngine::CASEngine engine(&log);
-            ASSERT_TRUE(engine.Init(&log, true, false));
-            ASSERT_TRUE(engine.AddScriptCode("close", script, &log, 0));
-            ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
-        }
-        EXPECT_FALSE(log.Contains("Exception")) << script << "\n" << log.All();
-    }
+    for (const char* script : scripts)
+        RunAndClose(script, nullptr);
 }
