@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -374,16 +375,26 @@ public:
     }
 
 private:
-    // Kills the running helpers and waits (bounded) until each has ended.
+    // Kills the running helpers and waits (bounded) until each has ended:
+    // its first thread a zombie and no other thread left (a sanitizer's
+    // helper has one more, which closes the socket only as it goes).
     static void KillHelpers()
     {
         for (const pid_t helper : Velk::AngelScriptEngine::TrialHelperIds()) {
             kill(helper, SIGKILL);
+            const std::string proc = "/proc/" + std::to_string(helper);
             for (int wait = 0; wait < 5000; ++wait) {
-                std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
+                std::ifstream stat(proc + "/stat");
                 std::string line;
-                if (!std::getline(stat, line) || line.find(") Z") != std::string::npos)
+                if (!std::getline(stat, line))
                     break;
+                if (line.find(") Z") != std::string::npos) {
+                    std::error_code error;
+                    const auto threads = std::distance(std::filesystem::directory_iterator(proc + "/task", error),
+                                                       std::filesystem::directory_iterator());
+                    if (error || threads <= 1)
+                        break;
+                }
                 usleep(1000);
             }
         }
