@@ -413,6 +413,43 @@ TEST_F(HostDoor, TheSettingsDialogsOkIsWaitedForByDelete)
     EXPECT_FALSE(returnedWhileBusy.load()) << "delete returned while the state-changed callback ran";
 }
 
+// The user's "Ok" in the Current Preset Settings dialog tells the host once
+// the settings are all applied: a host that deletes the core from that
+// notification, on the window's thread, destroys nothing the command still
+// uses, and hears nothing more.
+TEST_F(HostDoor, DeleteFromTheSettingsDialogsNotificationComesAfterItsWork)
+{
+    OpenEditor();
+    bool deleted = false;
+    int callsAfter = 0;
+    CCall callback([&] {
+        if (deleted) {
+            ++callsAfter;
+            return;
+        }
+        deleted = true;
+        delete core;
+    });
+    for (Velk::Core::IEventProvider* events : HostEvents())
+        events->AddListener(&callback);
+    StandIn::AddModalStep(
+        [this] {
+            CPluginSettingsDialog* dialog = gui->GetRunningSettingsDialog();
+            ASSERT_NE(dialog, nullptr);
+            RECT rect;
+            GetClientRect(dialog->GetOkButton().GetHandle(), &rect);
+            StandIn::Click(dialog->GetOkButton().GetHandle(), rect.right / 2, rect.bottom / 2);
+        },
+        "Ok in the settings dialog");
+    gui->OpenPresetSettings();
+    StandIn::ClearModalScript();
+    EXPECT_TRUE(deleted);
+    core = nullptr;
+    gui = nullptr;
+    EXPECT_TRUE(PumpUntil([] { return g_destroyed.load(); }));
+    EXPECT_EQ(callsAfter, 0);
+}
+
 // B1 applies a restore while B2 restores another: B2's restore returns once
 // its state is live, so B2 reads what it restored, and its own later write
 // stands (in the plug-in and in a save).

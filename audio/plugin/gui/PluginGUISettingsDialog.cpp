@@ -1,6 +1,7 @@
 // Opening the settings dialog over working copies and committing them.
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 
+#include "audio/plugin/core/CHostDoor.h"
 #include "audio/plugin/core/IAudioPluginDefaultSettings.h"
 #include "audio/plugin/core/IMIDIController.h"
 #include "audio/plugin/gui/dialogs/CConstMIDICCMessageTimerProxy.h"
@@ -145,6 +146,10 @@ void CAudioPluginSkinGUI::OpenPresetSettings(int tab)
     const std::string title = Title(m_Connections.GetProductInfo(), "Current Preset Settings");
     if (!RunSettingsDialog(dialog, title.c_str(), m_PresetSettingsLayout, tab))
         return;
+    // What the settings change is told once they are all applied: a host
+    // that deletes the plug-in from that notification takes nothing this
+    // command still uses.
+    const CHostDoor::CTellAfter told;
 
     // The dialog may have run while the core changed: read it again.
     midi = m_Connections.GetMIDIController();
@@ -213,6 +218,8 @@ void CAudioPluginSkinGUI::OpenGlobalSettings()
     const std::string title = Title(m_Connections.GetProductInfo(), "Global Settings");
     if (!RunSettingsDialog(dialog, title.c_str(), m_GlobalSettingsLayout, -1))
         return;
+    // Told once applied, as the preset's settings are.
+    const CHostDoor::CTellAfter told;
 
     global = m_Connections.GetDefaultSettings();
     if (!global)
