@@ -156,8 +156,14 @@ constexpr double VariantParam(int variant)
 {
     return 10.0 * variant - 15.0;
 }
+// What a host thread sets the first parameter to just before it deletes the
+// core from the callback of that set (a user's edit: the preset keeps its name).
+constexpr double kSetBeforeDelete = 3.0;
 bool CorePartIsWhole(const SSaved& saved)
 {
+    // A save on another thread may come between that set and the delete.
+    if (std::abs(std::abs(saved.param) - kSetBeforeDelete) < 1e-9)
+        return true;
     for (int v = 0; v < 4; ++v)
         if (saved.preset == "Variant " + std::to_string(v))
             return std::abs(saved.param - VariantParam(v)) < 1e-9;
@@ -887,7 +893,8 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
         if (how < 2 && std::this_thread::get_id() != a) {
             t_deleteInCallback = deleteNow;
             if (how == 0)
-                core->GetInputParam(1).SetValue(core->GetInputParam(1).GetValue() < 0 ? 3.0 : -3.0);
+                core->GetInputParam(1).SetValue(core->GetInputParam(1).GetValue() < 0 ? kSetBeforeDelete
+                                                                                      : -kSetBeforeDelete);
             else
                 Restore(int(random() % 4));
             if (t_deleteInCallback) {
