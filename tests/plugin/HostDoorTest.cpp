@@ -18,6 +18,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/plugin/SettingsDialogSteps.h"
 #include "tests/support/FairHostLock.h"
 
 #include <atomic>
@@ -395,15 +396,7 @@ TEST_F(HostDoor, TheSettingsDialogsOkIsWaitedForByDelete)
         returnedWhileBusy = busy.load();
         deleted = true;
     });
-    StandIn::AddModalStep(
-        [this] {
-            CPluginSettingsDialog* dialog = gui->GetRunningSettingsDialog();
-            ASSERT_NE(dialog, nullptr);
-            RECT rect;
-            GetClientRect(dialog->GetOkButton().GetHandle(), &rect);
-            StandIn::Click(dialog->GetOkButton().GetHandle(), rect.right / 2, rect.bottom / 2);
-        },
-        "Ok in the settings dialog");
+    VelkPluginTest::AddSettingsOkStep([this] { return gui; }, true);
     gui->OpenPresetSettings();
     EXPECT_TRUE(PumpUntil([&] { return deleted.load(); }));
     b.join();
@@ -432,15 +425,7 @@ TEST_F(HostDoor, DeleteFromTheSettingsDialogsNotificationComesAfterItsWork)
     });
     for (Velk::Core::IEventProvider* events : HostEvents())
         events->AddListener(&callback);
-    StandIn::AddModalStep(
-        [this] {
-            CPluginSettingsDialog* dialog = gui->GetRunningSettingsDialog();
-            ASSERT_NE(dialog, nullptr);
-            RECT rect;
-            GetClientRect(dialog->GetOkButton().GetHandle(), &rect);
-            StandIn::Click(dialog->GetOkButton().GetHandle(), rect.right / 2, rect.bottom / 2);
-        },
-        "Ok in the settings dialog");
+    VelkPluginTest::AddSettingsOkStep([this] { return gui; }, true);
     gui->OpenPresetSettings();
     StandIn::ClearModalScript();
     EXPECT_TRUE(deleted);

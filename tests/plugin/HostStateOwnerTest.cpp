@@ -13,6 +13,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/plugin/SettingsDialogSteps.h"
 #include "tests/support/FairHostLock.h"
 
 #include <atomic>
@@ -1026,15 +1027,7 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
             // The user's "Ok" in the Current Preset Settings dialog (a host's
             // call may end the dialog first, as "Cancel").
             const SChange change = beginChange();
-            StandIn::AddModalStep(
-                [this] {
-                    if (CPluginSettingsDialog* dialog = gui->GetRunningSettingsDialog()) {
-                        RECT rect;
-                        GetClientRect(dialog->GetOkButton().GetHandle(), &rect);
-                        StandIn::Click(dialog->GetOkButton().GetHandle(), rect.right / 2, rect.bottom / 2);
-                    }
-                },
-                "Ok in the settings dialog");
+            VelkPluginTest::AddSettingsOkStep([this] { return gui; }, false);
             gui->OpenPresetSettings();
             StandIn::ClearModalScript();
             endChange(change, -1);

@@ -1,0 +1,36 @@
+#pragma once
+
+// The user's "Ok" in a product window's running settings dialog, as the next
+// step of the stand-in's modal script.
+#include "audio/plugin/gui/CAudioPluginSkinGUI.h"
+#include "audio/plugin/gui/dialogs/CPluginSettingsDialog.h"
+#include "platform/win32/StandInTest.h"
+#include "platform/win32/WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+namespace VelkPluginTest {
+
+// `gui` is asked when the step runs: a host's call may have ended the dialog
+// first, which leaves nothing to click, and fails the test when `mustRun`.
+inline void AddSettingsOkStep(std::function<Velk::Audio::Plugin::CAudioPluginSkinGUI*()> gui, bool mustRun)
+{
+    Velk::Platform::Test::AddModalStep(
+        [gui = std::move(gui), mustRun] {
+            Velk::Audio::Plugin::CAudioPluginSkinGUI* window = gui();
+            Velk::Audio::Plugin::CPluginSettingsDialog* dialog = window ? window->GetRunningSettingsDialog() : nullptr;
+            if (!dialog) {
+                EXPECT_FALSE(mustRun) << "no settings dialog runs";
+                return;
+            }
+            RECT rect;
+            GetClientRect(dialog->GetOkButton().GetHandle(), &rect);
+            Velk::Platform::Test::Click(dialog->GetOkButton().GetHandle(), rect.right / 2, rect.bottom / 2);
+        },
+        "Ok in the settings dialog");
+}
+
+} // namespace VelkPluginTest
