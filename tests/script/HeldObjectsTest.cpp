@@ -1,19 +1,77 @@
 // The object of a registered type's method, reached through something the
-// call's own script code can drop (a global handle, a member, an element):
-// the method runs script code (a sort order, an element's operator) that
-// drops it. The caller holds the object for the call, as it holds its
-// arguments, so the method never goes on over a freed object; it is freed
-// once the call is over. The compiler held only script objects and methods
-// returning references: these forms freed the array inside its own method
-// (reports under ASan, wrong counts in any build).
+// call's own script code can drop (a global handle, a member, an element, a
+// handle's owner): the method runs script code (a callback, a sort order, an
+// element's operator) that drops it. The caller holds the object for the
+// call, as it holds its arguments, so the method never goes on over a freed
+// object; it is freed once the call is over. The compiler held only script
+// objects and methods returning references: "Probe", a type whose method
+// runs a callback and then reads itself, was freed inside its own call
+// (reports under ASan, a wrong count in any build). The add-on's arrays guard
+// themselves as well; their forms show that both holds together keep the
+// answers.
 
 #include "ScriptTestSupport.h"
 
 #include <string>
 
 using namespace ScriptTest;
+using namespace AngelScript;
 
 namespace {
+
+// A counted type whose method runs a script callback, then reads itself.
+class CProbe
+{
+public:
+    static CProbe* Make() { return new CProbe; }
+    void AddRef() { ++m_refs; }
+    void Release()
+    {
+        if (--m_refs == 0) {
+            ++s_freed;
+            delete this;
+        }
+    }
+    // The value, plus 100 for every probe freed while the callback ran.
+    int Call(asIScriptFunction* callback)
+    {
+        const int before = s_freed;
+        if (asIScriptContext* context = asGetActiveContext(); context && callback && context->PushState() >= 0) {
+            if (context->Prepare(callback) >= 0)
+                context->Execute();
+            context->PopState();
+        }
+        if (callback)
+            callback->Release();
+        return m_value + 100 * (s_freed - before);
+    }
+
+    static int s_freed;
+
+private:
+    int m_refs = 1;
+    int m_value = 7;
+};
+
+int CProbe::s_freed = 0;
+
+void RegisterProbe(asIScriptEngine* engine)
+{
+    ASSERT_GE(engine->RegisterFuncdef("void ProbeCallback()"), 0);
+    ASSERT_GE(engine->RegisterObjectType("Probe", 0, asOBJ_REF), 0);
+    ASSERT_GE(engine->RegisterObjectBehaviour("Probe", asBEHAVE_FACTORY, "Probe@ f()", asFUNCTION(CProbe::Make),
+                                              asCALL_CDECL),
+              0);
+    ASSERT_GE(engine->RegisterObjectBehaviour("Probe", asBEHAVE_ADDREF, "void f()", asMETHOD(CProbe, AddRef),
+                                              asCALL_THISCALL),
+              0);
+    ASSERT_GE(engine->RegisterObjectBehaviour("Probe", asBEHAVE_RELEASE, "void f()", asMETHOD(CProbe, Release),
+                                              asCALL_THISCALL),
+              0);
+    ASSERT_GE(engine->RegisterObjectMethod("Probe", "int call(ProbeCallback@ f)", asMETHOD(CProbe, Call),
+                                           asCALL_THISCALL),
+              0);
+}
 
 // "freed" counts the destructors of V from the start of a form's run.
 // "inside" is what it was when the dropping code ran (plus what that code
@@ -39,6 +97,29 @@ struct SForm
 // own), then every V freed once the call is over. "E" runs the dropping code
 // from its operators.
 const SForm kForms[] = {
+    // Probe forms give call's answer * 10 + the probes freed after it: 71.
+    {"ProbeDropsTheGlobalHandle", R"(
+        Probe@ gp;
+        int Run() { @gp = Probe(); int f = probesFreed; int r = gp.call(function() { @gp = null; Spray(); });
+                    return r * 10 + probesFreed - f; })",
+     71},
+    {"ProbeDropsTheMemberHandle", R"(
+        class PH { Probe@ p; }
+        PH@ ph;
+        int Run() { @ph = PH(); @ph.p = Probe(); int f = probesFreed; int r = ph.p.call(function() { @ph.p = null; Spray(); });
+                    return r * 10 + probesFreed - f; })",
+     71},
+    {"ProbeEmptiesItsArray", R"(
+        array<Probe@> ps;
+        int Run() { ps.resize(0); ps.insertLast(Probe()); int f = probesFreed; int r = ps[0].call(function() { ps.resize(0); Spray(); });
+                    return r * 10 + probesFreed - f; })",
+     71},
+    {"ProbeDropsTheOwnerOfItsHandle", R"(
+        final class PO { Probe@ p; }
+        PO@ po;
+        int Run() { @po = PO(); @po.p = Probe(); int f = probesFreed; int r = po.p.call(function() { @po = null; Spray(); });
+                    return r * 10 + probesFreed - f; })",
+     71},
     {"SortOrderDropsTheGlobalHandle", R"(
         array<V@>@ gl;
         int Run() {
@@ -96,6 +177,8 @@ class HeldObjects : public CEngineFixture, public ::testing::WithParamInterface<
 
 TEST_P(HeldObjects, TheMethodRunsOnALiveObject)
 {
+    RegisterProbe(Engine());
+    ASSERT_GE(Engine()->RegisterGlobalProperty("int probesFreed", &CProbe::s_freed), 0);
     const SForm& form = GetParam();
     const std::string code = std::string(kPrelude) + form.code;
     ASSERT_TRUE(engine.AddScriptCode("held", code.c_str(), &log, 0));
