@@ -221,3 +221,41 @@ TEST_F(CEngineFixture, HeldObjectsKeepNullChecksAndValues)
 }
 
 } // namespace
+
+namespace {
+
+// A copy from one of two elements chosen by ?: (of a local array, a global
+// one and one reached through a handle, into a local and in its
+// declaration) compiles with no failed check and copies the element chosen,
+// as the library without our changes does.
+TEST_F(CEngineFixture, HeldObjectsOfConditionalElementsAreCopied)
+{
+    ASSERT_TRUE(engine.AddScriptCode("held", R"(
+        class V {
+            int x = 0;
+            string s = "v";
+            array<int> data = {1, 2, 3};
+            V@ link;
+            V() {}
+            V(int a) { x = a; s = "v" + a; }
+            V& opAssign(const V &in o) { x = o.x; s = o.s; data = o.data; return this; }
+        }
+        array<V> va = {V(1), V(2)};
+        array<V>@ vh = va;
+        int Pick(bool b) {
+            array<V> la = {V(3), V(4)};
+            V t; t = (b ? va[0] : va[1]);
+            V u; u = b ? vh[1] : vh[0];
+            V w; w = (b ? la[0] : la[1]);
+            V d = (b ? va[1] : va[0]);
+            return t.x * 1000 + u.x * 100 + w.x * 10 + d.x;
+        }
+    )",
+                                     &log, 0));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    EXPECT_EQ(Eval<int>("return Pick(true);"), 1232);
+    EXPECT_EQ(Eval<int>("return Pick(false);"), 2141);
+    EXPECT_FALSE(log.Contains("internal check")) << log.All();
+}
+
+} // namespace
