@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* kFileTypeName = "Presets Files (*.preset)";
 constexpr const char* kFileTypePattern = "*.preset";
+constexpr const char* kFileExtension = ".preset";
 constexpr const char* kLoadError = "Load Preset Error";
 constexpr const char* kSaveError = "Save Preset Error";
 constexpr const char* kCouldNotSave = "Could not save preset file.";
@@ -61,6 +62,23 @@ bool IsInside(const std::string& path, const char* folder)
 std::string Text(const char* text)
 {
     return text ? text : "";
+}
+
+bool IsFile(const std::string& path)
+{
+    return !path.empty() && Velk::System::PathExists(path.c_str()) && !Velk::System::IsDirectory(path.c_str());
+}
+
+// A name typed without an extension names the preset "Save As..." would
+// have written under it, unless it is a file as typed.
+std::string PresetFileTyped(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    if (name >= path.size() || path.find('.', name) != std::string::npos || IsFile(path))
+        return path;
+    const std::string completed = path + kFileExtension;
+    return IsFile(completed) ? completed : path;
 }
 
 } // namespace
@@ -119,14 +137,17 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
         dialog.SetFileName(initial.c_str());
     }
     dialog.AddFileType(kFileTypeName, kFileTypePattern);
+    // As "Save As..." names a preset typed without its extension.
+    dialog.SetDefaultExtension(kFileExtension + 1);
     char* chosen = nullptr;
     if (!dialog.RunOwnedBy(GetDialogOwner(), chosen))
         return;
-    const std::unique_ptr<char[]> path(chosen);
+    const std::unique_ptr<char[]> answer(chosen);
     // Deleted by the host while the dialog was up: its answer is dropped.
     if (m_HostCut)
         return;
-    if (!LoadPresetFile(path.get(), nullptr))
+    const std::string path = PresetFileTyped(answer.get());
+    if (!LoadPresetFile(path.c_str(), nullptr))
         ShowError(GetDialogOwner(), "Could not load preset file. Invalid preset file.", kLoadError);
 }
 
@@ -188,7 +209,7 @@ void CAudioPluginSkinGUI::SavePresetAs()
         dialog.SetFileName(initial.c_str());
     }
     dialog.AddFileType(kFileTypeName, kFileTypePattern);
-    dialog.SetDefaultExtension("preset");
+    dialog.SetDefaultExtension(kFileExtension + 1);
     char* chosen = nullptr;
     if (!dialog.RunOwnedBy(GetDialogOwner(), chosen))
         return;
