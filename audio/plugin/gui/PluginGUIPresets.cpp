@@ -5,10 +5,12 @@
 #include "audio/plugin/core/IAudioPluginDataPath.h"
 #include "audio/plugin/core/IPresetsManager.h"
 #include "audio/plugin/core/PluginFiles.h"
+#include "audio/plugin/gui/dialogs/PresetStateCompare.h"
 #include "core/clipboard/CObjectClipboard.h"
 #include "core/containers/IConstVector.h"
 #include "core/files/CFilePath.h"
 #include "core/files/FileSystem.h"
+#include "core/serialization/CXmlDataObject.h"
 #include "core/serialization/ISerializable.h"
 #include "datamodel/capture/TICaptureObject.h"
 #include "datamodel/objects/IConstProductInfo.h"
@@ -255,9 +257,30 @@ void CAudioPluginSkinGUI::PastePreset()
     Velk::Serialization::ISerializable* state = m_Connections.GetPluginState();
     if (!state)
         return;
+    // The pasted state is marked changed as it differs from the preset file
+    // it names, whatever the instance it was copied from showed: what that
+    // file does not hold, Revert would not bring back either.
+    class CPasted : public Velk::Serialization::IDeSerialize
+    {
+    public:
+        explicit CPasted(Velk::Serialization::ISerializable& state) : m_state(state) {}
+        bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
+        {
+            const auto* data = dynamic_cast<const Velk::Serialization::CXmlBaseDataObject*>(&stream);
+            const EPresetFileMatch match = data ? MatchPresetFile(*data) : EPresetFileMatch::Unknown;
+            const auto copy = match != EPresetFileMatch::Unknown ? CopyState(*data) : nullptr;
+            if (!copy)
+                return m_state.DeSerializeFrom(stream);
+            SetPresetChangedFlag(*copy, match == EPresetFileMatch::Differs);
+            return m_state.DeSerializeFrom(*copy);
+        }
+
+    private:
+        Velk::Serialization::ISerializable& m_state;
+    } pasted(*state);
     // Only this plug-in's presets match the type; the state reads all or nothing.
     Velk::Serialization::CObjectClipboard clipboard;
-    if (!clipboard.PasteObject(*state, nullptr, GetPresetClipboardType().c_str()))
+    if (!clipboard.PasteObject(pasted, nullptr, GetPresetClipboardType().c_str()))
         ShowError(GetDialogOwner(), "Could not paste preset from clipboard.", "Paste Preset Error");
     PostHistoryStep();
 }
