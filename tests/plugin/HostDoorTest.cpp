@@ -373,7 +373,8 @@ TEST_F(HostDoor, DeleteFromACallbackOnItsOwnThreadWaitsForTheOutermostCall)
     }
 }
 
-// The Current Preset Settings dialog's "Ok" tells the host through the door:
+// The Current Preset Settings dialog's "Ok" after an edit tells the host
+// through the door:
 // a delete on a host thread while the host's state-changed callback is busy
 // returns only once that callback is over.
 TEST_F(HostDoor, TheSettingsDialogsOkIsWaitedForByDelete)
@@ -396,7 +397,7 @@ TEST_F(HostDoor, TheSettingsDialogsOkIsWaitedForByDelete)
         returnedWhileBusy = busy.load();
         deleted = true;
     });
-    VelkPluginTest::AddSettingsOkStep([this] { return gui; }, true);
+    VelkPluginTest::AddSettingsEditAndOkStep([this] { return gui; });
     gui->OpenPresetSettings();
     EXPECT_TRUE(PumpUntil([&] { return deleted.load(); }));
     b.join();
@@ -406,8 +407,8 @@ TEST_F(HostDoor, TheSettingsDialogsOkIsWaitedForByDelete)
     EXPECT_FALSE(returnedWhileBusy.load()) << "delete returned while the state-changed callback ran";
 }
 
-// The user's "Ok" in the Current Preset Settings dialog tells the host once
-// the settings are all applied: a host that deletes the core from that
+// The user's edit and "Ok" in the Current Preset Settings dialog tell the
+// host once the settings are all applied: a host that deletes the core from that
 // notification, on the window's thread, destroys nothing the command still
 // uses, and hears nothing more.
 TEST_F(HostDoor, DeleteFromTheSettingsDialogsNotificationComesAfterItsWork)
@@ -425,7 +426,7 @@ TEST_F(HostDoor, DeleteFromTheSettingsDialogsNotificationComesAfterItsWork)
     });
     for (Velk::Core::IEventProvider* events : HostEvents())
         events->AddListener(&callback);
-    VelkPluginTest::AddSettingsOkStep([this] { return gui; }, true);
+    VelkPluginTest::AddSettingsEditAndOkStep([this] { return gui; });
     gui->OpenPresetSettings();
     StandIn::ClearModalScript();
     EXPECT_TRUE(deleted);
