@@ -515,11 +515,14 @@ bool CAudioPluginSkinGUI::QueueDestruction(std::function<void()> destroy)
     }
     // Another thread runs the window: the owner goes there, and the caller
     // waits for it (the job holds nothing a host can hold; a modal loop of
-    // the window is asked to end first; run there as the thread ends).
+    // the window is asked to end first; run there as the thread ends). A
+    // host whose GUI thread waits for this one meanwhile made a cycle of its
+    // own: after the bound the job is left there, as it takes its messages
+    // again or ends.
     auto job = std::make_shared<CWindowThreadQueue::CJob>(destroy, true, true);
     if (!m_HostCalls.IsBound() || !m_HostCalls.Add(job))
         return false;
-    job->Wait();
+    job->WaitFor(std::chrono::milliseconds(kDestroyWaitMs));
     return true;
 }
 
