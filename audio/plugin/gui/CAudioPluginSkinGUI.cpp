@@ -522,7 +522,8 @@ bool CAudioPluginSkinGUI::QueueDestruction(std::function<void()> destroy)
     auto job = std::make_shared<CWindowThreadQueue::CJob>(destroy, true, true);
     if (!m_HostCalls.IsBound() || !m_HostCalls.Add(job))
         return false;
-    job->WaitFor(std::chrono::milliseconds(kDestroyWaitMs));
+    constexpr std::chrono::seconds kDestroyWait {10};
+    job->WaitFor(kDestroyWait);
     return true;
 }
 

@@ -133,13 +133,9 @@ public:
     ~CAudioPluginSkinGUI() override;
     // How long a host's call from another thread waits for the GUI thread.
     static constexpr int kHostCallWaitMs = 250;
-    // How long a delete on another thread waits for the GUI thread to
-    // destroy the owner there (a host that makes that thread wait for the
-    // deleting one ends its own cycle after it).
-    static constexpr int kDestroyWaitMs = 10000;
     // Runs `destroy` (of the owner, and this with it) on the GUI thread when
     // the caller is another thread and a window's thread runs, and returns
-    // once it ran there (at most kDestroyWaitMs); on the GUI thread with the window's work on its
+    // once it ran there; on the GUI thread with the window's work on its
     // stack, queues it to run once that work has left. False when the caller
     // destroys now.
     bool QueueDestruction(std::function<void()> destroy);
