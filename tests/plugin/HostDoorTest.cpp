@@ -357,9 +357,13 @@ TEST_F(HostDoor, DeleteFromACallbackOnItsOwnThreadWaitsForTheOutermostCall)
                 core->LoadStateText(state.data(), state.size(), nullptr);
             returned = true;
         });
+        // The window's thread takes its messages while the host's call runs:
+        // with the editor open the core goes there before that call returns.
+        EXPECT_TRUE(PumpUntil([&] { return returned.load(); }));
         b.join();
         EXPECT_TRUE(deleted.load());
         EXPECT_TRUE(aliveAfterDelete.load()) << "destroyed inside the host's callback";
+        EXPECT_TRUE(g_destroyed.load()) << "not destroyed when the host's call returned";
         core = nullptr;
         gui = nullptr;
         EXPECT_TRUE(PumpUntil([] { return g_destroyed.load(); })) << "the core was never destroyed";
