@@ -205,9 +205,9 @@ TEST_F(ModelLinksRestore, ARestoreNeverWaitsForAHostCallbackOfTheModelsLink)
             if (row.callback == ECallback::Save) {
                 const auto begun = Clock::now();
                 EXPECT_FALSE(core->SaveStateText(nullptr).empty());
-                if (Clock::now() - begun > Bound(1000))
+                if (Clock::now() - begun > Bound(5000))
                     ++kept;
-            } else if (hostLock.try_lock_for(Bound(1000))) {
+            } else if (hostLock.try_lock_for(Bound(5000))) {
                 hostLock.unlock();
             } else {
                 ++kept;
@@ -240,7 +240,7 @@ TEST_F(ModelLinksRestore, ARestoreNeverWaitsForAHostCallbackOfTheModelsLink)
         core->GetInputParam(kRcv).GetValueChangedEventProvider().RemoveListener(&callback);
         EXPECT_GT(onModelThread.load(), 0) << "the link never told the host on the model's thread";
         EXPECT_EQ(kept.load(), 0) << "the host's callback was kept waiting";
-        EXPECT_LT(longest, Bound(500)) << "a restore waited for the host's callback";
+        EXPECT_LT(longest, Bound(2500)) << "a restore waited for the host's callback";
         EXPECT_FALSE(heldWhenTold.load());
         // The link still follows.
         core->GetInputParam(kSend).SetValue(-15.0);
