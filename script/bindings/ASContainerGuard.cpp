@@ -627,6 +627,22 @@ void DictionarySetNumber(const std::string& key, const T& value, CScriptDictiona
     self->Set(key, value);
 }
 
+// An int64 or a double the engine passes by reference lies at a 4-byte
+// boundary of its stack: it is read by bytes, never bound as a reference.
+template <class T>
+T NumberAt(const void* value)
+{
+    T number;
+    std::memcpy(&number, value, sizeof number);
+    return number;
+}
+
+template <class T>
+void DictionarySetNumberAt(const std::string& key, const void* value, CScriptDictionary* self)
+{
+    DictionarySetNumber<T>(key, NumberAt<T>(value), self);
+}
+
 bool DictionaryDelete(const std::string& key, CScriptDictionary* self)
 {
     asIScriptEngine* engine = ActiveEngine();
@@ -729,8 +745,8 @@ CScriptDictValue& ValueAssignInt(asINT64 value, CScriptDictValue* self)
 const CGuard kDictionaryGuards[] = {
     {"dictionary &opAssign(const dictionary &in)", asFUNCTION(DictionaryAssign)},
     {"void set(const string &in, const ?&in)", asFUNCTION(DictionarySet)},
-    {"void set(const string &in, const int64&in)", asFUNCTION(DictionarySetNumber<asINT64>)},
-    {"void set(const string &in, const double&in)", asFUNCTION(DictionarySetNumber<double>)},
+    {"void set(const string &in, const int64&in)", asFUNCTION(DictionarySetNumberAt<asINT64>)},
+    {"void set(const string &in, const double&in)", asFUNCTION(DictionarySetNumberAt<double>)},
     {"bool delete(const string &in)", asFUNCTION(DictionaryDelete)},
     {"void deleteAll()", asFUNCTION(DictionaryDeleteAll)},
     {"bool erase(const string &in)", asFUNCTION(DictionaryDelete)},
@@ -780,24 +796,16 @@ void AnyStore(void* value, int typeId, CScriptAny* self)
     self->Store(value, typeId);
 }
 
-void AnyStoreInt(asINT64& value, CScriptAny* self)
+template <class T>
+void AnyStoreNumber(const void* value, CScriptAny* self)
 {
     asIScriptEngine* engine = ActiveEngine();
     if (!engine || RefuseChangeInUse(self, kAny))
         return;
+    T number = NumberAt<T>(value);
     CHeldObjects held(engine);
     HoldAnyValue(held, engine, *self);
-    self->Store(value);
-}
-
-void AnyStoreDouble(double& value, CScriptAny* self)
-{
-    asIScriptEngine* engine = ActiveEngine();
-    if (!engine || RefuseChangeInUse(self, kAny))
-        return;
-    CHeldObjects held(engine);
-    HoldAnyValue(held, engine, *self);
-    self->Store(value);
+    self->Store(number);
 }
 
 CScriptAny& AnyAssign(CScriptAny& other, CScriptAny* self)
@@ -865,8 +873,8 @@ void HandleReleaseAll(asIScriptEngine* engine, CScriptHandle* self)
 const asSFuncPtr* FindHolderGuard(const char* obj, const char* declaration)
 {
     static const asSFuncPtr anyStore = asFUNCTION(AnyStore);
-    static const asSFuncPtr anyStoreInt = asFUNCTION(AnyStoreInt);
-    static const asSFuncPtr anyStoreDouble = asFUNCTION(AnyStoreDouble);
+    static const asSFuncPtr anyStoreInt = asFUNCTION(AnyStoreNumber<asINT64>);
+    static const asSFuncPtr anyStoreDouble = asFUNCTION(AnyStoreNumber<double>);
     static const asSFuncPtr anyAssign = asFUNCTION(AnyAssign);
     static const asSFuncPtr handleAssignAny = asFUNCTION(HandleAssignAny);
     static const asSFuncPtr handleAssign = asFUNCTION(HandleAssign);

@@ -701,14 +701,26 @@ void DictionarySet(const void* key, void* value, int typeId, CScriptDictionary* 
     AddEntry(dictionary, key, [&] { GuardedDictionarySet(StringAt(key), value, typeId, dictionary); });
 }
 
-void DictionarySetInt(const void* key, const asINT64& value, CScriptDictionary* dictionary)
+// An int64 or a double the engine passes by reference lies at a 4-byte
+// boundary of its stack: it is read by bytes, never bound as a reference.
+template <class T>
+T NumberAt(const void* value)
 {
-    AddEntry(dictionary, key, [&] { GuardedDictionarySetInt(StringAt(key), value, dictionary); });
+    T number;
+    std::memcpy(&number, value, sizeof number);
+    return number;
 }
 
-void DictionarySetDouble(const void* key, const double& value, CScriptDictionary* dictionary)
+void DictionarySetInt(const void* key, const void* value, CScriptDictionary* dictionary)
 {
-    AddEntry(dictionary, key, [&] { GuardedDictionarySetDouble(StringAt(key), value, dictionary); });
+    const asINT64 number = NumberAt<asINT64>(value);
+    AddEntry(dictionary, key, [&] { GuardedDictionarySetInt(StringAt(key), number, dictionary); });
+}
+
+void DictionarySetDouble(const void* key, const void* value, CScriptDictionary* dictionary)
+{
+    const double number = NumberAt<double>(value);
+    AddEntry(dictionary, key, [&] { GuardedDictionarySetDouble(StringAt(key), number, dictionary); });
 }
 
 // A refused new entry gives no value: the script's exception stops it.

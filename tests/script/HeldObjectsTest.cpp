@@ -259,3 +259,105 @@ TEST_F(CEngineFixture, HeldObjectsOfConditionalElementsAreCopied)
 }
 
 } // namespace
+
+namespace {
+
+// "?:" of two handles (or references to handles) of the same type is a
+// reference to the chosen handle. Used as an object (the source of a copy,
+// a const &in argument, an operator's object or argument) it took the
+// handle's address for the object: the VM called a wild address, with or
+// without the class's own opAssign. Each form picks with a condition kept
+// in a temporary (n == 0) and gives both picks, "Null pointer access" for a
+// null one chosen.
+const char* const kConditionalPrelude = R"(
+    class V { int x; V() {} V(int a) { x = a; } V& opAssign(const V &in o) { x = o.x; return this; } }
+    class W { int x; W() {} W(int a) { x = a; } void opAssign(const W &in o) { x = o.x; } }
+    class E { int x; E(int a) { x = a; } bool opEquals(const E &in o) const { return x == o.x; }
+              E& opAddAssign(const E &in o) { x += o.x; return this; } }
+    class H { V@ a = V(3); V@ b = V(4); }
+    V@ g1 = V(1); V@ g2 = V(2); V@ gnull; V gvalue(7);
+    W@ w1 = W(1); W@ w2 = W(2);
+    E@ e1 = E(1); E@ e2 = E(2);
+    array<int>@ ga = {1, 2}; array<int>@ gb = {3};
+    int In(const V &in o) { return o.x; }
+    int Inout(V &inout o) { o.x += 10; return o.x; }
+    int Two(const V &in a, const V &in b) { return a.x * 10 + b.x; }
+    string Pick(int n) {
+        try { return "" + Chosen(n); } catch { return getExceptionInfo(); }
+    }
+    string Run() { return Pick(0) + "," + Pick(1); }
+)";
+
+struct SConditionalForm
+{
+    const char* name;
+    const char* code; // defines "int Chosen(int n)"
+    const char* expected; // Run(): both picks
+};
+
+const SConditionalForm kConditionalForms[] = {
+    {"GlobalHandles", "int Chosen(int n) { V t; t = (n == 0 ? g1 : g2); return t.x; }",
+     "1,2"},
+    {"OpAssignReturningVoid", "int Chosen(int n) { W t; t = (n == 0 ? w1 : w2); return t.x; }",
+     "1,2"},
+    {"LocalHandles", "int Chosen(int n) { V@ a = V(5); V@ b = V(6); V t; t = (n == 0 ? a : b); return t.x; }",
+     "5,6"},
+    {"HandlesToConst", "int Chosen(int n) { const V@ a = g1; const V@ b = g2; V t; t = (n == 0 ? a : b); "
+     "return t.x; }",
+     "1,2"},
+    {"Members", "int Chosen(int n) { H h; V t; t = (n == 0 ? h.a : h.b); return t.x; }",
+     "3,4"},
+    {"ElementsOfHandles", "int Chosen(int n) { array<V@> hs = {V(8), V(9)}; V t; t = (n == 0 ? hs[0] : hs[1]); "
+     "return t.x; }",
+     "8,9"},
+    {"Initialisation", "int Chosen(int n) { V t = (n == 0 ? g1 : g2); return t.x; }",
+     "1,2"},
+    {"ConstInArgument", "int Chosen(int n) { return In(n == 0 ? g1 : g2); }",
+     "1,2"},
+    {"TwoArguments", "int Chosen(int n) { return Two(n == 0 ? g1 : g2, n != 0 ? g1 : g2); }",
+     "12,21"},
+    {"OperatorsObjectAndArgument", "int Chosen(int n) { E t(2); "
+     "return ((n == 0 ? e1 : e2) == t ? 10 : 0) + (t == (n == 0 ? e2 : e1) ? 1 : 0); }",
+     "1,10"},
+    {"CompoundAssignment", "int Chosen(int n) { E t(10); t += (n == 0 ? e1 : e2); return t.x; }",
+     "11,12"},
+    {"RegisteredType", "int Chosen(int n) { array<int> t; t = (n == 0 ? ga : gb); return int(t.length()); }",
+     "2,1"},
+    {"Nested", "int Chosen(int n) { V t; t = (n == 0 ? (n != 0 ? g1 : g2) : g1); return t.x; }",
+     "2,1"},
+    // Forms that ran before keep their answers.
+    {"ValueAndHandle", "int Chosen(int n) { V t; t = (n == 0 ? gvalue : g2); return t.x; }",
+     "7,2"},
+    {"InoutArgument", "int Chosen(int n) { V@ a = V(5); V@ b = V(6); return Inout(n == 0 ? a : b); }",
+     "15,16"},
+    {"HandleAssignment", "int Chosen(int n) { V@ t; @t = (n == 0 ? g1 : g2); return t.x; }",
+     "1,2"},
+    {"AssignmentIntoTheChosen", "int Chosen(int n) { V@ a = V(5); V@ b = V(6); (n == 0 ? a : b) = V(9); "
+     "return a.x * 10 + b.x; }",
+     "96,59"},
+    // A null handle, chosen or not.
+    {"NullSource", "int Chosen(int n) { V t; t = (n == 0 ? gnull : g2); return t.x; }",
+     "Null pointer access,2"},
+    {"NullArgument", "int Chosen(int n) { return In(n == 0 ? g1 : gnull); }",
+     "1,Null pointer access"},
+    {"NullInoutArgument", "int Chosen(int n) { return Inout(n == 0 ? gnull : g1); }",
+     "Null pointer access,11"},
+};
+
+class ConditionalOfHandles : public CEngineFixture, public ::testing::WithParamInterface<SConditionalForm>
+{
+};
+
+TEST_P(ConditionalOfHandles, ActsOnTheChosenObject)
+{
+    const SConditionalForm& form = GetParam();
+    const std::string code = std::string(kConditionalPrelude) + form.code;
+    ASSERT_TRUE(engine.AddScriptCode("conditional", code.c_str(), &log, 0));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    EXPECT_EQ(Eval<std::string>("return Run();"), form.expected) << log.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ConditionalOfHandles, ::testing::ValuesIn(kConditionalForms),
+                         [](const ::testing::TestParamInfo<SConditionalForm>& info) { return std::string(info.param.name); });
+
+} // namespace
