@@ -82,6 +82,7 @@ struct SCounts
     uint64_t failedBuilds = 0;
     uint64_t compared = 0;
     uint64_t timingDependent = 0;
+    uint64_t keysDiffer = 0;
     uint64_t differ = 0;
     uint64_t unstable = 0;
     uint64_t shippedCrashed = 0;
@@ -221,11 +222,22 @@ std::string Kept(const std::string& outcome, bool all)
     return kept;
 }
 
-// What both outcomes let compare, "" when the same.
-bool SameOutcome(const std::string& ours, const std::string& shipped, bool& timing)
+std::string Keys(const std::string& outcome)
+{
+    std::string keys;
+    for (const std::string& line : Lines(outcome))
+        if (!line.empty() && line[0] == '#')
+            keys += line + '\n';
+    return keys;
+}
+
+// Whether what both outcomes let compare is the same.
+bool SameOutcome(const std::string& ours, const std::string& shipped, bool& timing, bool& keys)
 {
     timing = TimingDependent(ours) || TimingDependent(shipped);
-    return Kept(ours, !timing) == Kept(shipped, !timing);
+    keys = Keys(ours) != Keys(shipped);
+    const bool all = !timing && !keys;
+    return Kept(ours, all) == Kept(shipped, all);
 }
 
 std::string Hash(const uint8_t* data, size_t size)
@@ -245,7 +257,7 @@ void WriteCounts(const SCounts& c, bool tell)
 {
     std::ostringstream text;
     text << "programs " << c.programs << "\nfailed_builds " << c.failedBuilds << "\ncompared " << c.compared
-         << "\ntiming_dependent " << c.timingDependent << "\ndiffer " << c.differ << "\nunstable " << c.unstable
+         << "\ntiming_dependent " << c.timingDependent << "\nkeys_differ " << c.keysDiffer << "\ndiffer " << c.differ << "\nunstable " << c.unstable
          << "\nshipped_crashed " << c.shippedCrashed << "\nshipped_hung " << c.shippedHung << "\nshipped_starts "
          << c.shippedStarts << "\n";
     if (const char* folder = std::getenv("VELK_FUZZ_ORACLE_STATS"); folder && *folder) {
@@ -260,7 +272,10 @@ void WriteCounts(const SCounts& c, bool tell)
         for (char& ch : line)
             if (ch == '\n')
                 ch = ' ';
-        std::fprintf(stderr, "%s\n", line.c_str());
+        // Straight to the descriptor: at the process's exit the standard
+        // error's watcher (StopOnScriptLibraryFailedChecks) may be gone.
+        line += '\n';
+        WriteAll(STDERR_FILENO, line.data(), line.size());
     }
 }
 
@@ -313,8 +328,12 @@ void COutcomeLog::Log(int type, const char* text, int)
     const size_t in = line.rfind(" in ");
     const size_t colon = line.rfind(':');
     std::string where;
-    if (in != std::string::npos && colon != std::string::npos && colon > in)
+    if (in != std::string::npos && colon != std::string::npos && colon > in) {
+        // "section(row:column)": the section and row
         where = line.substr(in + 4, colon - in - 4);
+        if (const size_t open = where.rfind('('); open != std::string::npos)
+            where[open] = ':';
+    }
     outcome += (building ? "=" : "") + kind + " " + where + "\n";
 }
 
@@ -346,9 +365,10 @@ int RunDifferential(const uint8_t* data, size_t size, OutcomeOf outcome)
     else if (end == COracle::EEnd::Hung)
         ++c.shippedHung;
     bool timing = false;
+    bool keys = false;
     if (end == COracle::EEnd::Answered) {
-        if (SameOutcome(ours, shipped, timing)) {
-            ++(timing ? c.timingDependent : c.compared);
+        if (SameOutcome(ours, shipped, timing, keys)) {
+            ++(timing ? c.timingDependent : keys ? c.keysDiffer : c.compared);
         } else {
             // Both again: a difference that does not repeat on either side
             // depended on what the outcome does not say.

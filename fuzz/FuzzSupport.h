@@ -130,8 +130,9 @@ namespace VelkFuzz {
 // An outcome's lines: "=..." must be the same on both libraries always (a
 // compile's verdict and its messages' lines); "~..." says the run depended on
 // timing, threads or memory accounts, and then only the "=" lines are
-// compared; every other line must be the same when neither run has a "~"
-// line. With `compare` false an outcome leaves out what costs work only a
+// compared; "#..." lines are keys (how often the program's callbacks ran):
+// when they differ only the "=" lines are compared; every other line must be
+// the same when neither run has a "~" line and the keys are the same. With `compare` false an outcome leaves out what costs work only a
 // comparison needs.
 using OutcomeOf = std::string (*)(const uint8_t* data, size_t size, bool compare);
 

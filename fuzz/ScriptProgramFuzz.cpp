@@ -528,7 +528,7 @@ void UseTemporaryHome()
 const char* const kDigest = R"(
 string DigestOf(V@ v) { return v is null ? "null" : v.x + "/" + v.s + "/" + v.data.length() + (v.link is null ? "" : "/l"); }
 string Digest() {
-    string o = "budget " + budget;
+    string o = "#spent " + spent + "\n";
     try { o += " gv " + DigestOf(gv); } catch { o += " gv !"; }
     try { o += " gh " + (gh is null ? "null" : DigestOf(gh.v) + " " + DigestOf(gh.val) + " " + gh.vs.length() + " " + gh.vv.length() + (gh.next is null ? "" : " n") + (gh.d is null ? "" : " d" + gh.d.getSize())); } catch { o += " gh !"; }
     try { o += " va"; for (uint i = 0; i < va.length(); i++) o += " " + DigestOf(va[i]); } catch { o += " !"; }
@@ -581,7 +581,20 @@ std::string Outcome(const uint8_t* data, size_t size, bool compare)
     const bool faulty = (flags & 0x20) != 0;
     const bool twoSections = (flags & 0x40) != 0;
     const bool again = (flags & 0x80) != 0;
-    const SProgram program = CProgram(input).Make(flags);
+    SProgram program = CProgram(input).Make(flags);
+    // Compared, the calls of the callbacks are counted: a patch may make a
+    // copy more or less (the compiler holding what it passes), and then
+    // what the callbacks did is not compared.
+    if (compare) {
+        for (std::string* text : {&program.declarations, &program.cleanDeclarations}) {
+            const std::string from = "bool Spend() { return budget-- > 0; }";
+            if (const size_t at = text->find(from); at != std::string::npos)
+                text->replace(at, from.size(), "int spent = 0; bool Spend() { spent++; return budget-- > 0; }");
+        }
+    }
+    // For the triage of a finding: the program, as the library gets it.
+    if (std::getenv("VELK_FUZZ_SHOW_PROGRAM"))
+        std::fprintf(stderr, "%s%s\n", program.declarations.c_str(), program.bodies.c_str());
     std::string digest = compare ? kDigest : "";
     if (compare && more)
         digest += kMoreDigest;

@@ -6,9 +6,11 @@
 # fuzz build makes it, for the differential harnesses (fuzz/README.md); the
 # normal build is unchanged.
 #
-# The binding uses one thing our patches add: the count of the library's failed
-# internal checks (asGetThreadFailedChecks, asGetThreadLastFailedCheck). The
-# shipped library has no such count: a shim declares the two and answers none.
+# The binding and its compile-trial helper use what our patches add to the
+# library's failed internal checks: their count (asGetThreadFailedChecks,
+# asGetThreadLastFailedCheck) and, in the helper, a stop at each one
+# (asSetStopAtEveryFailedCheck). The shipped library has neither: a shim
+# (fuzz/shipped/ShippedShim.cpp) counts none and stops at none.
 set(VELK_AS_SHIPPED_SOURCE ${CMAKE_SOURCE_DIR}/.cache/angelscript/shipped)
 set(VELK_AS_SHIPPED OFF)
 if(VELK_FUZZ)

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the binding uses of our patches' additions, for the shipped library:
-// it counts no failed internal checks (its checks assert or go on unseen).
+// What the binding and the compile-trial helper use of our patches'
+// additions, for the shipped library: it counts no failed internal checks
+// (its checks assert or go on unseen) and has none to stop at.
 
 BEGIN_AS_NAMESPACE
 extern "C" {
