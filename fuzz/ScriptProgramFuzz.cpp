@@ -218,6 +218,7 @@ const char* const kMoreStatements[] = {
     "any@ r = gt.receive($W); gt.wait($W);",
     "ByInOut(gw.item(Act()));",
     "$R.data = array<int>($N, Act());",
+    "V t; t = (Act() > 0 ? $R : $R);",
 };
 
 // Faults of a statement (the build fails) and of the globals (the build, or
