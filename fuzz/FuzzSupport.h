@@ -4,6 +4,7 @@
 // the fuzzer's bytes, and the stream helpers they build inputs with.
 
 #include "core/serialization/CMemDataObject.h"
+#include "core/serialization/IMessageLog.h"
 #include "core/serialization/IReadDataStream.h"
 #include "tests/math/MathTestStreams.h"
 
@@ -116,5 +117,53 @@ inline bool SameNumber(double a, double b)
 {
     return a == b || (a != a && b != b);
 }
+
+} // namespace VelkFuzz
+
+namespace VelkFuzz {
+
+// The differential oracle: a harness whose inputs are programs runs each on
+// our script library (in this process) and on the library as Debian ships it
+// (fuzz/shipped/, a child process of the same harness built against it), and
+// compares what each run tells (its outcome, a text of lines).
+//
+// An outcome's lines: "=..." must be the same on both libraries always (a
+// compile's verdict and its messages' lines); "~..." says the run depended on
+// timing, threads or memory accounts, and then only the "=" lines are
+// compared; "#..." lines are keys (how often the program's callbacks ran):
+// when they differ only the "=" lines are compared; every other line must be
+// the same when neither run has a "~" line and the keys are the same. With `compare` false an outcome leaves out what costs work only a
+// comparison needs.
+using OutcomeOf = std::string (*)(const uint8_t* data, size_t size, bool compare);
+
+// The harness's input function under the oracle. Without VELK_FUZZ_SHIPPED
+// (the path of the shipped side's program) it only runs the input on ours.
+// Otherwise it asks the shipped side first, then runs ours; an outcome that
+// differs (on both libraries the same again when repeated) stops the run as
+// a broken property, after writing the input and both outcomes to
+// differ-<hash> and differ-<hash>.txt (VELK_FUZZ_ORACLE_DIFF=log: only
+// written; the run goes on). Counts of programs, failed builds and of the
+// shipped side's crashes and hangs are written to VELK_FUZZ_ORACLE_STATS
+// (a folder; one file per process) and told on the standard error now and then.
+int RunDifferential(const uint8_t* data, size_t size, OutcomeOf outcome);
+
+// The shipped side's main: with files, prints each one's outcome (a replay
+// to compare by hand); without, answers the inputs the oracle sends.
+int OracleChildMain(int argc, char** argv, OutcomeOf outcome);
+
+// Whether this process is the shipped side.
+bool IsShippedSide();
+
+// A script engine's log reduced to what the oracle compares: each line's
+// kind and position (an exception's text too), "=" lines while `building`,
+// "~" lines for what depends on timing, threads or memory accounts.
+class COutcomeLog : public Velk::Core::IMessageLog
+{
+public:
+    void Log(int type, const char* text, int level) override;
+
+    std::string outcome;
+    bool building = false;
+};
 
 } // namespace VelkFuzz

@@ -165,23 +165,35 @@ void UseTemporaryHome()
     (void)done;
 }
 
-void ScriptText(const std::string& text)
+void ScriptText(const std::string& text, VelkFuzz::COutcomeLog* log)
 {
     UseTemporaryHome();
     {
-        Velk::AngelScriptEngine::CASEngine engine;
+        Velk::AngelScriptEngine::CASEngine engine(log);
         engine.SetTimeBudget(200);
         engine.SetMaxScriptThreads(2);
         engine.SetMaxObjectBytes(size_t(1) << 20);
         engine.SetMaxObjectCount(2000);
-        FUZZ_CHECK(engine.Init(nullptr, true, false));
+        FUZZ_CHECK(engine.Init(log, true, false));
         engine.RequireLibrary("Vk::Graphics");
         if (text.find("main") != std::string::npos) {
-            if (engine.AddScriptCode("fuzz", text.c_str(), nullptr, 0) && engine.BuildScripts(nullptr))
+            if (log)
+                log->building = true;
+            const bool built = engine.AddScriptCode("fuzz", text.c_str(), log, 0) && engine.BuildScripts(log);
+            if (log) {
+                log->building = false;
+                log->outcome += std::string("=build ") + (built ? "ok" : "failed") + "\n";
+            }
+            if (built && log)
+                log->outcome += std::string("main ") + (engine.ExecuteScript("main();", log) ? "ran" : "stopped") + "\n";
+            else if (built)
                 engine.ExecuteScript("main();", nullptr);
         } else {
-            engine.ExecuteScript(text.c_str(), nullptr);
+            const bool ran = engine.ExecuteScript(text.c_str(), log);
+            if (log)
+                log->outcome += std::string("text ") + (ran ? "ran" : "stopped") + "\n";
         }
+        engine.SetMessageLog(nullptr);
     }
     Velk::AngelScriptEngine::CASEngine after;
     FUZZ_CHECK(after.Init(nullptr, true, false));
@@ -369,24 +381,34 @@ std::string ReleaseScript(VelkFuzz::CInput& input, bool& atLoad)
 )" + (atLoad ? "    class Loader { Loader() { Run(); } } Loader loader;\n" : "");
 }
 
-void Releases(VelkFuzz::CInput& input)
+void Releases(VelkFuzz::CInput& input, VelkFuzz::COutcomeLog* log)
 {
     UseTemporaryHome();
     bool atLoad = false;
     const std::string script = ReleaseScript(input, atLoad);
     {
-        Velk::AngelScriptEngine::CASEngine engine;
+        Velk::AngelScriptEngine::CASEngine engine(log);
         engine.SetTimeBudget(200);
         engine.SetMaxScriptThreads(4);
         engine.SetMaxObjectBytes(size_t(1) << 20);
         engine.SetMaxObjectCount(4000);
-        FUZZ_CHECK(engine.Init(nullptr, true, false));
-        const bool built = engine.AddScriptCode("releases", script.c_str(), nullptr, 0) && engine.BuildScripts(nullptr);
+        FUZZ_CHECK(engine.Init(log, true, false));
+        if (log)
+            log->building = true;
+        const bool built = engine.AddScriptCode("releases", script.c_str(), log, 0) && engine.BuildScripts(log);
+        if (log) {
+            log->building = false;
+            log->outcome += std::string("=build ") + (built ? "ok" : "failed") + "\n";
+        }
         // Every script made compiles (at load, Run() may be stopped by the budget).
         FUZZ_CHECK(built || atLoad);
-        if (built && !atLoad)
-            engine.ExecuteScript("Run();", nullptr);
+        if (built && !atLoad) {
+            const bool ran = engine.ExecuteScript("Run();", log);
+            if (log)
+                log->outcome += std::string("Run ") + (ran ? "ran" : "stopped") + "\n";
+        }
         engine.GarbageCollectFull();
+        engine.SetMessageLog(nullptr);
     }
     Velk::AngelScriptEngine::CASEngine after;
     FUZZ_CHECK(after.Init(nullptr, true, false));
@@ -394,17 +416,19 @@ void Releases(VelkFuzz::CInput& input)
     FUZZ_CHECK(after.EvaluateScript("return 1 + 1;", &two, AngelScript::asTYPEID_INT32, nullptr) && two == 2);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// Modes 4 and 6 run scripts: their outcome is what the oracle compares (the
+// other modes tell none).
+std::string Outcome(const uint8_t* data, size_t size, bool compare)
 {
     if (size > (1u << 14))
-        return 0;
+        return "";
+    VelkFuzz::COutcomeLog log;
+    VelkFuzz::COutcomeLog* const used = compare ? &log : nullptr;
     VelkFuzz::CInput input(data, size);
     const uint8_t selector = input.Byte();
     if (selector % 7 == 6) {
-        Releases(input);
-        return 0;
+        Releases(input, used);
+        return log.outcome;
     }
     const std::string text = input.Rest();
     switch (selector % 7) {
@@ -422,7 +446,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case 4:
         // Text with a NUL is cut there, as a C string would be.
-        ScriptText(std::string(text.c_str()));
+        ScriptText(std::string(text.c_str()), used);
         break;
     default: {
         const uint8_t kind = text.size() > 0 ? uint8_t(text[0]) : 0;
@@ -431,5 +455,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     }
-    return 0;
+    return log.outcome;
 }
+
+} // namespace
+
+#ifdef VELK_FUZZ_SHIPPED_SIDE
+int main(int argc, char** argv)
+{
+    return VelkFuzz::OracleChildMain(argc, argv, &Outcome);
+}
+#else
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return VelkFuzz::RunDifferential(data, size, &Outcome);
+}
+#endif

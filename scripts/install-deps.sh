@@ -44,6 +44,18 @@ fi
 # where they are and the sanitizers see inside it. Nothing of its source is
 # committed: it is fetched into .cache/angelscript/, once per version and
 # set of patches.
+#
+# With --shipped it also fetches the same source without our patches into
+# .cache/angelscript/shipped/ ("as Debian ships it"): the fuzz build compiles
+# a second binding against it, which the differential fuzzing compares ours
+# with (fuzz/README.md). Nothing else uses it.
+SHIPPED=0
+for arg in "$@"; do
+  case "$arg" in
+    --shipped) SHIPPED=1 ;;
+    *) echo "install-deps: unknown argument $arg (only --shipped)" >&2; exit 2 ;;
+  esac
+done
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 AS_PACKAGE=angelscript
 AS_VERSION=2.35.1+ds-3
@@ -57,7 +69,10 @@ as_stamp() {
   } | sha256sum | cut -d' ' -f1
 }
 AS_STAMP="$(as_stamp)"
-if [ -f "$AS_SOURCE/.velk-stamp" ] && [ "$(cat "$AS_SOURCE/.velk-stamp")" = "$AS_STAMP" ]; then
+AS_SHIPPED="$AS_CACHE/shipped"
+AS_SHIPPED_STAMP="$(echo "$AS_PACKAGE $AS_VERSION shipped" | sha256sum | cut -d' ' -f1)"
+as_ready() { [ -f "$1/.velk-stamp" ] && [ "$(cat "$1/.velk-stamp")" = "$2" ]; }
+if as_ready "$AS_SOURCE" "$AS_STAMP" && { [ "$SHIPPED" = 0 ] || as_ready "$AS_SHIPPED" "$AS_SHIPPED_STAMP"; }; then
   exit 0
 fi
 
@@ -88,23 +103,35 @@ elif ! apt-cache showsrc "$AS_PACKAGE" 2>/dev/null | grep -qx "Version: $AS_VERS
   $SUDO apt-get update -qq || fail "apt-get update failed"
 fi
 
-echo "install-deps: fetching the source of $AS_PACKAGE $AS_VERSION into $AS_CACHE"
-rm -rf "$AS_CACHE/fetch"
-mkdir -p "$AS_CACHE/fetch"
-if ! (cd "$AS_CACHE/fetch" && apt-get source -qq --only-source "$AS_PACKAGE=$AS_VERSION" >/dev/null); then
-  rm -rf "$AS_CACHE/fetch"
-  fail "could not fetch the source package $AS_PACKAGE=$AS_VERSION (is deb.debian.org reachable? see $SOURCES_FILE)"
+# Fetches the source package into $1, with our patches applied when $2 is
+# "patched", and stamps it with $3.
+as_fetch() {
+  local dest="$1" kind="$2" stamp="$3" fetch="$AS_CACHE/fetch" unpacked
+  echo "install-deps: fetching the source of $AS_PACKAGE $AS_VERSION ($kind) into $dest"
+  rm -rf "$fetch"
+  mkdir -p "$fetch"
+  if ! (cd "$fetch" && apt-get source -qq --only-source "$AS_PACKAGE=$AS_VERSION" >/dev/null); then
+    rm -rf "$fetch"
+    fail "could not fetch the source package $AS_PACKAGE=$AS_VERSION (is deb.debian.org reachable? see $SOURCES_FILE)"
+  fi
+  unpacked="$(find "$fetch" -mindepth 1 -maxdepth 1 -type d -name "$AS_PACKAGE-*" | head -n1)"
+  [ -n "$unpacked" ] && [ -f "$unpacked/angelscript/include/angelscript.h" ] \
+    || fail "the source package $AS_PACKAGE=$AS_VERSION did not unpack as expected"
+  if [ "$kind" = patched ]; then
+    while IFS= read -r -d '' p; do
+      patch -d "$unpacked" -p1 --batch --forward --quiet <"$p" \
+        || fail "patch $(basename "$p") does not apply to $AS_PACKAGE $AS_VERSION"
+    done < <(find "$AS_PATCHES" -maxdepth 1 -name '*.patch' -print0 | sort -z)
+  fi
+  echo "$stamp" >"$unpacked/.velk-stamp"
+  # The new tree replaces the old one whole.
+  rm -rf "$dest"
+  mv "$unpacked" "$dest"
+  rm -rf "$fetch"
+  echo "install-deps: $AS_PACKAGE $AS_VERSION ready in $dest"
+}
+
+as_ready "$AS_SOURCE" "$AS_STAMP" || as_fetch "$AS_SOURCE" patched "$AS_STAMP"
+if [ "$SHIPPED" = 1 ]; then
+  as_ready "$AS_SHIPPED" "$AS_SHIPPED_STAMP" || as_fetch "$AS_SHIPPED" shipped "$AS_SHIPPED_STAMP"
 fi
-unpacked="$(find "$AS_CACHE/fetch" -mindepth 1 -maxdepth 1 -type d -name "$AS_PACKAGE-*" | head -n1)"
-[ -n "$unpacked" ] && [ -f "$unpacked/angelscript/include/angelscript.h" ] \
-  || fail "the source package $AS_PACKAGE=$AS_VERSION did not unpack as expected"
-while IFS= read -r -d '' p; do
-  patch -d "$unpacked" -p1 --batch --forward --quiet <"$p" \
-    || fail "patch $(basename "$p") does not apply to $AS_PACKAGE $AS_VERSION"
-done < <(find "$AS_PATCHES" -maxdepth 1 -name '*.patch' -print0 | sort -z)
-echo "$AS_STAMP" >"$unpacked/.velk-stamp"
-# The patched tree replaces the old one whole.
-rm -rf "$AS_SOURCE"
-mv "$unpacked" "$AS_SOURCE"
-rm -rf "$AS_CACHE/fetch"
-echo "install-deps: $AS_PACKAGE $AS_VERSION ready in $AS_SOURCE"
