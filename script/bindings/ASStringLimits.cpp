@@ -47,16 +47,9 @@ using namespace AngelScript;
 
 namespace {
 
-// True when a string of size bytes is allowed; else raises "String size limit
-// exceeded".
 bool Fits(uint64_t size)
 {
-    asIScriptContext* context = asGetActiveContext();
-    const CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
-    if (!wrapper || size <= wrapper->GetMaxObjectBytes())
-        return true;
-    RaiseScriptException("String size limit exceeded");
-    return false;
+    return FitsStringLimit(size);
 }
 
 // The engine keeps strings in its stack frames at 4-byte boundaries, below

@@ -8,7 +8,6 @@
 
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
-#include "script/engine/CASEngine.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
@@ -78,23 +77,13 @@ int FileOpen(const std::string& name, const std::string& mode, CScriptFile* file
 // limit, so a call makes no more than the file gives and the limit allows.
 constexpr unsigned kReadPiece = 64 * 1024;
 
-bool FitsString(uint64_t size)
-{
-    asIScriptContext* context = asGetActiveContext();
-    const CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
-    if (!wrapper || size <= wrapper->GetMaxObjectBytes())
-        return true;
-    RaiseScriptException("String size limit exceeded");
-    return false;
-}
-
 std::string ReadString(asUINT length, CScriptFile* file)
 {
     std::string text;
     while (text.size() < length) {
         const unsigned piece = unsigned(std::min<uint64_t>(kReadPiece, length - text.size()));
         const std::string part = file->ReadString(piece);
-        if (!FitsString(text.size() + part.size()))
+        if (!FitsStringLimit(text.size() + part.size()))
             return std::string();
         text += part;
         if (part.size() < piece)
@@ -113,7 +102,7 @@ std::string ReadLine(CScriptFile* file)
             break;
         const size_t end = part.find('\n');
         const size_t taken = end == std::string::npos ? part.size() : end + 1;
-        if (!FitsString(line.size() + taken))
+        if (!FitsStringLimit(line.size() + taken))
             return std::string();
         line.append(part, 0, taken);
         if (end != std::string::npos) {

@@ -87,6 +87,16 @@ constexpr size_t kHeavyCallWork = size_t(1) << 20;
 
 } // namespace
 
+bool FitsStringLimit(uint64_t size)
+{
+    AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
+    const CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
+    if (!wrapper || size <= wrapper->GetMaxObjectBytes())
+        return true;
+    RaiseScriptException("String size limit exceeded");
+    return false;
+}
+
 void CountCallWork(size_t units)
 {
     t_callWork += units;

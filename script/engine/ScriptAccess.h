@@ -2,6 +2,7 @@
 
 #include "core/files/ConfinedFiles.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace Velk::AngelScriptEngine {
 // Sets a script exception on the context that runs on this thread; does
 // nothing when no script runs.
 void RaiseScriptException(const char* text);
+// True when a string of size bytes is allowed in the running script's engine;
+// else raises "String size limit exceeded".
+bool FitsStringLimit(uint64_t size);
 
 // A script thread (the "Thread" binding's) runs on this thread. The skin's
 // objects belong to the skin's own thread: a script thread never uses them.
