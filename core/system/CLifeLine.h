@@ -30,7 +30,7 @@ public:
     bool IsAliveLocked() const { return m_alive; }
 
 private:
-    CCriticalSection m_lock;
+    CCriticalSection m_lock {Velk::System::ELockKind::LifeLine};
     bool m_alive = true;
 };
 

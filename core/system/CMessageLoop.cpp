@@ -314,7 +314,7 @@ void CMessageLoop::Run()
             break;
         Schedule();
         {
-            std::lock_guard<std::mutex> lock(m_cycleMutex);
+            std::lock_guard lock(m_cycleMutex);
             ++m_cycles;
         }
         m_cycleCondition.notify_all();
@@ -328,7 +328,7 @@ void CMessageLoop::Run()
     m_startedEvent.Reset();
     m_running = false;
     {
-        std::lock_guard<std::mutex> lock(m_cycleMutex);
+        std::lock_guard lock(m_cycleMutex);
         ++m_cycles;
     }
     m_cycleCondition.notify_all();
@@ -343,7 +343,7 @@ bool CMessageLoop::WaitUntilIdle(int timeoutMs)
     // first may have read the clock before the call, the second schedules
     // what is due, the third begins only after that work phase emptied.
     for (int round = 0; round < 3; ++round) {
-        std::unique_lock<std::mutex> lock(m_cycleMutex);
+        std::unique_lock lock(m_cycleMutex);
         const uint64_t start = m_cycles;
         lock.unlock();
         if (!m_running.load())

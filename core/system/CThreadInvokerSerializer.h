@@ -58,8 +58,8 @@ private:
     std::list<Velk::Core::TOwnership<Velk::Core::ICommand>> m_queue;
     ITimerProvider* m_timerProvider;
     IThreadInvoker* m_target;
-    CCriticalSection m_queueLock;
-    CCriticalSection m_executionLock;
+    CCriticalSection m_queueLock {Velk::System::ELockKind::CommandQueue};
+    CCriticalSection m_executionLock {Velk::System::ELockKind::CommandRun};
     std::atomic<int> m_refreshMs;
     bool m_active = false;   // under the execution lock
     bool m_accepting = true; // under the queue lock

@@ -7,6 +7,7 @@
 #include "core/events/ICommand.h"
 #include "core/ownership/TOwnership.h"
 #include "core/system/CCriticalSection.h"
+#include "core/system/HeldLocks.h"
 #include "core/system/IThreadInvoker.h"
 #include "platform/win32/WinUser.h"
 
@@ -75,8 +76,8 @@ protected:
 
     HWND m_target;
     std::set<CInvokerCommandRecord*> m_pending;
-    Velk::System::CCriticalSection m_pendingLock;
-    Velk::System::CCriticalSection m_runLock;
+    Velk::System::CCriticalSection m_pendingLock {Velk::System::ELockKind::CommandQueue};
+    Velk::System::CCriticalSection m_runLock {Velk::System::ELockKind::CommandRun};
 };
 
 // The invoker of a native widget or window: it posts to the owner's window.
@@ -95,8 +96,8 @@ public:
     void Cut();
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_idle;
+    Velk::System::TMutex<Velk::System::ELockKind::CommandQueue> m_mutex;
+    Velk::System::CMarkedCondition m_idle;
     CWin32ThreadInvokerBase* m_invoker;
     int m_busy = 0;
     DWORD m_busyThread = 0;

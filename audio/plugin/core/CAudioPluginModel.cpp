@@ -55,7 +55,7 @@ bool CAudioPluginModel::SerializeTo(Velk::Serialization::IWriteDataStream& strea
     }
     if (!published)
         return Velk::AppEngine::CModelState().SerializeTo(stream);
-    const std::lock_guard<std::mutex> writing(m_writing);
+    const std::lock_guard writing(m_writing);
     return published->SerializeTo(stream);
 }
 

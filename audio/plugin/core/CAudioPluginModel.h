@@ -100,7 +100,7 @@ private:
     // belong to the thread that changes them); one save at a time writes it.
     using CStateLock = Velk::System::TMarkedMutex<std::mutex, Velk::System::ELockKind::ModelState>;
     mutable CStateLock m_stateLock;
-    mutable std::mutex m_writing;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::PluginFiles> m_writing;
     std::unique_ptr<Velk::AppEngine::CSkinModel> m_model;
     std::unique_ptr<Velk::AppEngine::CModelState> m_pendingState;
     std::shared_ptr<const Velk::AppEngine::CModelState> m_published;
