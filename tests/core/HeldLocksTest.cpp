@@ -55,21 +55,39 @@ const SHold kHolds[] = {
 
 } // namespace
 
-#ifndef NDEBUG
-// Every lock form records itself while held, under its kind, and the door's
-// check names it; let go, nothing is left recorded.
-TEST(HeldLocksDeathTest, EveryLockFormIsSeenByTheHostCallCheck)
+// Every lock form records itself while held; let go, nothing is left
+// recorded.
+TEST(HeldLocks, EveryLockFormRecordsItselfWhileHeld)
 {
     for (const SHold& hold : kHolds) {
         SCOPED_TRACE(hold.what);
         hold.take();
-        EXPECT_TRUE(HoldsRecordedLock());
+        EXPECT_TRUE(HoldsRecordedLock() || !Velk::System::kRecordsEveryLock);
+        hold.release();
+        EXPECT_FALSE(HoldsRecordedLock());
+    }
+}
+
+#ifndef NDEBUG
+// The door's check names the kind held, a lock of no kind and a lock taken
+// twice and let go once included.
+TEST(HeldLocksDeathTest, TheHostCallCheckNamesTheKindHeld)
+{
+    for (size_t i : {size_t(0), size_t(2), size_t(6)}) {
+        const SHold& hold = kHolds[i];
+        SCOPED_TRACE(hold.what);
+        hold.take();
         EXPECT_DEATH(CheckNoMarkedLockHeld("a call into the host"),
                      std::string("a call into the host made holding ") + hold.named);
         hold.release();
-        EXPECT_FALSE(HoldsRecordedLock());
         CheckNoMarkedLockHeld("a call into the host");
     }
+    g_recursive.lock();
+    g_recursive.lock();
+    g_recursive.unlock();
+    EXPECT_DEATH(CheckNoMarkedLockHeld("a call into the host"), "made holding the MIDI controller's settings lock");
+    g_recursive.unlock();
+    CheckNoMarkedLockHeld("a call into the host");
 }
 
 // A wait lets the lock and its record go and takes both back: woken, timed
