@@ -832,7 +832,7 @@ std::string& TestHelperPath()
 
 std::string SetTrialHelperPathForTests(std::string path)
 {
-    const std::lock_guard<std::mutex> guard(TestEnvironmentLock());
+    const std::lock_guard guard(TestEnvironmentLock());
     std::swap(TestHelperPath(), path);
     return path;
 }
@@ -840,7 +840,7 @@ std::string SetTrialHelperPathForTests(std::string path)
 std::string TrialHelperPath()
 {
     {
-        const std::lock_guard<std::mutex> guard(TestEnvironmentLock());
+        const std::lock_guard guard(TestEnvironmentLock());
         if (!TestHelperPath().empty())
             return TestHelperPath();
     }
