@@ -248,13 +248,13 @@ TEST_F(SystemAccessTest, ReadsMakeWhatTheFileGivesWithinTheLimit)
     const fs::path lines = folders.outside / "lines.txt";
     std::ofstream(lines) << "first\n" << std::string(200000, 'x') << "\nlast";
     const std::string open = "file f; f.open(" + Quoted(lines) + ", \"r\");";
-    EXPECT_EQ(Eval<std::string>(open + " return f.readLine() + f.readLine().length() + '|' + f.readLine()"
-                                       " + '|' + f.readLine();"),
+    EXPECT_EQ(Eval<std::string>(open + " return f.readLine() + f.readLine().length() + \"|\" + f.readLine()"
+                                       " + \"|\" + f.readLine();"),
               "first\n200001|last|");
     EXPECT_EQ(Eval<std::string>(open + " f.readLine(); string s = f.readString(4000000000);"
-                                       " return '' + s.length() + f.isEndOfFile();"),
-              "200005true");
-    EXPECT_EQ(Eval<std::string>(open + " string a = f.readString(3); string b = f.readString(3); return a + '|' + b;"),
+                                       " return \"\" + s.length() + (f.isEndOfFile() ? \"end\" : \"more\");"),
+              "200005end");
+    EXPECT_EQ(Eval<std::string>(open + " string a = f.readString(3); string b = f.readString(3); return a + \"|\" + b;"),
               "fir|st\n");
 
     engine.SetMaxObjectBytes(100000);
