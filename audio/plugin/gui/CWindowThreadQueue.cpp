@@ -36,7 +36,7 @@ bool CWindowThreadQueue::CJob::WaitFor(std::chrono::milliseconds limit)
 
 void CWindowThreadQueue::CJob::Wait()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_done.wait(lock, [this] { return m_ran; });
 }
 
