@@ -6,6 +6,7 @@
 #include "core/system/CEvent.h"
 #include "core/system/CPreciseCPUWatch.h"
 #include "core/system/CThread.h"
+#include "core/system/CRunGate.h"
 #include "core/system/HeldLocks.h"
 #include "core/system/IPerformanceClock.h"
 #include "core/system/IPreciseTimerProvider.h"
@@ -90,8 +91,9 @@ private:
         CPreciseCPUWatch watch;
         int64_t periodTicks = 0;
         Velk::Core::ICommand* command = nullptr;
-        CCriticalSection lock {Velk::System::ELockKind::CommandRun}; // held while the command runs
-        bool removed = false;  // under `lock`: the tick must not run any more
+        // A tick runs through it with no lock held; closed when the timer is
+        // removed (waiting for a tick under way on the loop thread).
+        CRunGate gate;
         bool due = false;      // under the timer lock: in the due list
     };
     using TimerRecordPtr = std::shared_ptr<CTimerRecord>;

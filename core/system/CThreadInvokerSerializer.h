@@ -4,6 +4,7 @@
 #include "core/ownership/TOwnership.h"
 #include "core/system/CCriticalSection.h"
 #include "core/system/CLifeLine.h"
+#include "core/system/CRunGate.h"
 #include "core/system/IRefreshTime.h"
 #include "core/system/IThreadInvoker.h"
 #include "core/system/ITimerProvider.h"
@@ -59,9 +60,10 @@ private:
     ITimerProvider* m_timerProvider;
     IThreadInvoker* m_target;
     CCriticalSection m_queueLock {Velk::System::ELockKind::CommandQueue};
-    CCriticalSection m_executionLock {Velk::System::ELockKind::CommandRun};
+    // One batch at a time, run with no lock held (a command may reach a host).
+    CRunGate m_batchGate;
     std::atomic<int> m_refreshMs;
-    bool m_active = false;   // under the execution lock
+    bool m_active = false;   // under the queue lock
     bool m_accepting = true; // under the queue lock
     bool m_selfPosted = false; // under the queue lock: a drain is asked of the target
     LifeLinePtr m_lifeLine;

@@ -134,7 +134,7 @@ bool CWin32ThreadInvokerBase::RunPending(WPARAM wParam, LPARAM lParam)
     if (lParam != kInvokerTag || !wParam)
         return false;
     auto* record = reinterpret_cast<CInvokerCommandRecord*>(wParam);
-    CScopedLock run(m_runLock);
+    Velk::System::CRunGate::CRun run(m_runGate);
     bool found;
     {
         CScopedLock lock(m_pendingLock);
@@ -187,7 +187,7 @@ void CWin32ThreadInvokerBase::Flush()
         CScopedLock lock(m_pendingLock);
         m_target = nullptr;
     }
-    CScopedLock run(m_runLock);
+    Velk::System::CRunGate::CRun run(m_runGate);
     for (CInvokerCommandRecord* record : TakePending()) {
         Execute(*record);
         Finish(record, true);
@@ -196,7 +196,7 @@ void CWin32ThreadInvokerBase::Flush()
 
 void CWin32ThreadInvokerBase::Clear()
 {
-    CScopedLock run(m_runLock);
+    Velk::System::CRunGate::CRun run(m_runGate);
     for (CInvokerCommandRecord* record : TakePending())
         Finish(record, false);
 }

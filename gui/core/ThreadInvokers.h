@@ -7,6 +7,7 @@
 #include "core/events/ICommand.h"
 #include "core/ownership/TOwnership.h"
 #include "core/system/CCriticalSection.h"
+#include "core/system/CRunGate.h"
 #include "core/system/HeldLocks.h"
 #include "core/system/IThreadInvoker.h"
 #include "platform/win32/WinUser.h"
@@ -69,7 +70,7 @@ public:
     void Clear();
 
 protected:
-    // Takes the pending set (the run lock must be held).
+    // Takes the pending set (inside a run of the run gate).
     std::set<CInvokerCommandRecord*> TakePending();
     // After a record ran or was dropped: frees it unless its waiter does.
     void Finish(CInvokerCommandRecord* record, bool ran);
@@ -77,7 +78,9 @@ protected:
     HWND m_target;
     std::set<CInvokerCommandRecord*> m_pending;
     Velk::System::CCriticalSection m_pendingLock {Velk::System::ELockKind::CommandQueue};
-    Velk::System::CCriticalSection m_runLock {Velk::System::ELockKind::CommandRun};
+    // Runs one record at a time with no lock held (a command may reach a
+    // host); Clear waits for a run under way on another thread.
+    Velk::System::CRunGate m_runGate;
 };
 
 // The invoker of a native widget or window: it posts to the owner's window.
