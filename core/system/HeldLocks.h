@@ -90,11 +90,6 @@ inline constexpr SLockWithoutKind kLocksWithoutKind[] = {
      "the door's own count of calls under way, with its condition: taken inside the door, never across a call"},
     {"platform/", "",
      "the platform layer lies below the record (core): its locks guard its own tables and queues"},
-    {"datamodel/proxies/CNamedObjectsMTProxyFactory.cpp", "m_lock", "a model proxy's: to be named ModelProxy"},
-    {"datamodel/proxies/CConstActionMTProxy.h", "m_proxyLock", "a model proxy's: to be named ModelProxy"},
-    {"datamodel/proxies/CConstObjectInfoProxy.h", "m_lock", "a model proxy's: to be named ModelProxy"},
-    {"datamodel/proxies/CCaptureParamTimerProxy.h", "m_lock", "a model proxy's: to be named ModelProxy"},
-    {"datamodel/proxies/TCaptureObjectMTProxy.h", "m_proxyLock", "a model proxy's: to be named ModelProxy"},
 };
 
 void MarkLockTaken(ELockKind kind);

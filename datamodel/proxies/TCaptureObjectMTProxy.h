@@ -140,17 +140,24 @@ public:
     }
 
     // IProxyValueUpdate
+    // The listeners are told with the proxy's lock let go: one may wait for
+    // another thread that updates or reads the proxy.
     void Update() override
     {
-        Velk::Core::CScopedLock lock(m_proxyLock);
-        if (!m_attached)
-            return;
-        if (m_valueChangedPending.exchange(false))
-            m_valueEvents.Notify();
-        if (m_infoChangedPending.exchange(false)) {
-            RefreshStep(m_infoStale, m_refreshInfoCommand);
-            ProxyDetail::NotifyInfoListeners(m_cachedInfo);
+        bool value = false, info = false;
+        {
+            Velk::Core::CScopedLock lock(m_proxyLock);
+            if (!m_attached)
+                return;
+            value = m_valueChangedPending.exchange(false);
+            info = m_infoChangedPending.exchange(false);
+            if (info)
+                RefreshStep(m_infoStale, m_refreshInfoCommand);
         }
+        if (value)
+            m_valueEvents.Notify();
+        if (info)
+            ProxyDetail::NotifyInfoListeners(m_cachedInfo);
     }
 
     void SetAttached(bool attached) override
@@ -351,7 +358,7 @@ protected:
     std::atomic<bool> m_updateQueued {false};
     std::atomic<bool> m_captureQueued {false};
     Velk::System::LifeLinePtr m_lifeLine;
-    mutable Velk::System::CCriticalSection m_proxyLock;
+    mutable Velk::System::CCriticalSection m_proxyLock {Velk::System::ELockKind::ModelProxy};
 };
 
 // The writable proxy: writes go to the source through the owner invoker,

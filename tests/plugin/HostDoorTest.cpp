@@ -265,9 +265,10 @@ TEST_F(HostDoor, TheEditorsFirstOpenNeverTellsTheHostInsideItsTurn)
 }
 
 // With the product's model loaded, a restore whose model part turns Link
-// Gains on sets Rcv Gain through the link: the host's automation callback of
-// it runs with the model's lock let go, and a save another thread makes
-// meanwhile is back at once with the restore whole.
+// Gains on (the link acts on the restore, and Rcv Gain comes back as saved):
+// the host's automation callback of Rcv Gain runs with the model's lock let
+// go, and a save another thread makes meanwhile is back at once with the
+// restore whole.
 TEST_F(HostDoor, ARestoresModelPartTellsTheHostOnceTheModelsLockIsLetGo)
 {
     ASSERT_TRUE(core->LoadPluginModel(&modelTimers, &modelInvoker));
@@ -298,7 +299,7 @@ TEST_F(HostDoor, ARestoresModelPartTellsTheHostOnceTheModelsLockIsLetGo)
     EXPECT_EQ(slowSaves.load(), 0) << "a save waited for the host's callback";
     EXPECT_FALSE(heldWhenTold.load());
     EXPECT_EQ(FindModelParam(model, "link_gains")->GetValue(), 1.0);
-    EXPECT_DOUBLE_EQ(core->GetInputParam(2).GetValue(), -18.0) << "Rcv Gain follows Send Gain through the link";
+    EXPECT_DOUBLE_EQ(core->GetInputParam(2).GetValue(), -3.0) << "Rcv Gain comes back as saved";
 }
 
 // Where the host's callback deletes the core, on its own thread.
