@@ -2,6 +2,7 @@
 
 #include "appengine/access/CSkinAuthority.h"
 #include "appengine/actions/ContentAccess.h"
+#include "core/system/HeldLocks.h"
 
 #include <mutex>
 
@@ -45,7 +46,7 @@ std::vector<SActionClassRow> GenericRows()
 
 struct STable
 {
-    std::mutex lock;
+    Velk::System::TMutex<Velk::System::ELockKind::Access> lock;
     std::vector<SActionClassRow> rows = GenericRows();
 };
 
@@ -78,7 +79,7 @@ bool Matches(const char* pattern, const char* text)
 void RegisterActionClasses(const std::vector<SActionClassRow>& rows)
 {
     STable& table = Table();
-    std::lock_guard<std::mutex> hold(table.lock);
+    std::lock_guard hold(table.lock);
     for (const SActionClassRow& row : rows) {
         bool found = false;
         for (SActionClassRow& known : table.rows)
@@ -94,7 +95,7 @@ void RegisterActionClasses(const std::vector<SActionClassRow>& rows)
 std::vector<SActionClassRow> GetActionClassRows()
 {
     STable& table = Table();
-    std::lock_guard<std::mutex> hold(table.lock);
+    std::lock_guard hold(table.lock);
     return table.rows;
 }
 
@@ -103,7 +104,7 @@ bool FindActionClasses(const char* name, unsigned& classes)
     if (!name)
         return false;
     STable& table = Table();
-    std::lock_guard<std::mutex> hold(table.lock);
+    std::lock_guard hold(table.lock);
     for (const SActionClassRow& row : table.rows)
         if (row.name == name) {
             classes = row.classes;

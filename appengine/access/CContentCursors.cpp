@@ -32,7 +32,7 @@ Velk::GUI::ICursor* CContentCursors::Load(int file, std::string& reason)
         return nullptr;
     const Key key {uint64_t(status.st_dev), uint64_t(status.st_ino), int64_t(status.st_size),
                    int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     auto it = m_cursors.find(key);
     if (it == m_cursors.end()) {
         if (m_cursors.size() >= ContentBudgets::kMaxScriptCursorsPerWindow) {
@@ -53,7 +53,7 @@ Velk::GUI::ICursor* CContentCursors::Load(int file, std::string& reason)
 
 size_t CContentCursors::GetCount() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     return m_cursors.size();
 }
 

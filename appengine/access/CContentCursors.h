@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/HeldLocks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -41,7 +43,7 @@ private:
     // Device, inode, size and change time: a file written again is read again.
     using Key = std::tuple<uint64_t, uint64_t, int64_t, int64_t>;
 
-    mutable std::mutex m_lock;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::Access> m_lock;
     std::map<Key, std::unique_ptr<Velk::GUI::ICursor>> m_cursors;
     bool m_fullTold = false;
 };

@@ -19,13 +19,13 @@ CRequestAccount::CRequestAccount(size_t maxBodyBytes, size_t maxThreads)
 
 size_t CRequestAccount::GetBodyBytes() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     return m_bodyBytes;
 }
 
 size_t CRequestAccount::GetThreads() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     return m_threads;
 }
 
@@ -37,7 +37,7 @@ std::shared_ptr<CRequestAccount::CBody> CRequestAccount::BeginBody()
 std::unique_ptr<CRequestAccount::CThread> CRequestAccount::TakeThread()
 {
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard hold(m_lock);
         if (m_threads >= m_maxThreads)
             return nullptr;
         ++m_threads;
@@ -49,13 +49,13 @@ CRequestAccount::CBody::CBody(std::shared_ptr<CRequestAccount> account) : m_acco
 
 CRequestAccount::CBody::~CBody()
 {
-    std::lock_guard<std::mutex> hold(m_account->m_lock);
+    std::lock_guard hold(m_account->m_lock);
     m_account->m_bodyBytes -= std::min(m_reserved, m_account->m_bodyBytes);
 }
 
 bool CRequestAccount::CBody::Reserve(size_t bytes)
 {
-    std::lock_guard<std::mutex> hold(m_account->m_lock);
+    std::lock_guard hold(m_account->m_lock);
     const size_t used = m_account->m_bodyBytes;
     if (used > m_account->m_maxBodyBytes || bytes > m_account->m_maxBodyBytes - used)
         return false;
@@ -66,7 +66,7 @@ bool CRequestAccount::CBody::Reserve(size_t bytes)
 
 size_t CRequestAccount::CBody::GetReserved() const
 {
-    std::lock_guard<std::mutex> hold(m_account->m_lock);
+    std::lock_guard hold(m_account->m_lock);
     return m_reserved;
 }
 
@@ -75,7 +75,7 @@ CRequestAccount::CThread::CThread(std::shared_ptr<CRequestAccount> account) : m_
 
 CRequestAccount::CThread::~CThread()
 {
-    std::lock_guard<std::mutex> hold(m_account->m_lock);
+    std::lock_guard hold(m_account->m_lock);
     --m_account->m_threads;
 }
 

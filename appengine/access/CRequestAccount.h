@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/HeldLocks.h"
+
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -63,7 +65,7 @@ public:
 private:
     const size_t m_maxBodyBytes;
     const size_t m_maxThreads;
-    mutable std::mutex m_lock;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::Access> m_lock;
     size_t m_bodyBytes = 0;
     size_t m_threads = 0;
 };

@@ -121,7 +121,7 @@ CRunBudget::CRun::CRun(CRunBudget& budget, uint64_t userInput)
     , m_outer(t_current)
 {
     t_current = this;
-    std::lock_guard<std::mutex> guard(m_budget.m_mutex);
+    std::lock_guard guard(m_budget.m_mutex);
     SLane& lane = m_budget.LaneOfThisThread();
     if (lane.depth++ > 0)
         return;
@@ -154,7 +154,7 @@ CRunBudget::CRun::CRun(CRunBudget& budget, uint64_t userInput)
 CRunBudget::CRun::~CRun()
 {
     t_current = m_outer;
-    std::lock_guard<std::mutex> guard(m_budget.m_mutex);
+    std::lock_guard guard(m_budget.m_mutex);
     SLane& lane = m_budget.LaneOfThisThread();
     if (--lane.depth > 0)
         return;
@@ -185,7 +185,7 @@ CRunBudget::CRun::~CRun()
 
 bool CRunBudget::IsSpent(uint64_t userInput)
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     return IsSpentLocked(LaneOfThisThread(), userInput);
 }
 
@@ -275,7 +275,7 @@ bool CRunBudget::IsSkinWorkSpent(SLane& lane, bool inRun, int64_t now)
 
 std::string CRunBudget::TakeCutReport(uint64_t userInput, const std::string& what)
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     SLane& lane = LaneOfThisThread();
     const int64_t now = RealNow();
     // Cuts closer than ten turns to the previous one belong to its series.
@@ -321,7 +321,7 @@ std::string CRunBudget::GetWindowCutMessage(const std::string& what)
 
 bool CRunBudget::ChargeThreadTime(int64_t computed)
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     // Added before the time it took drains, as a run's report is.
     if (computed > 0)
         m_windowLevel += computed;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/HeldLocks.h"
+
 // The run time of one skin window's timers and triggers. One budget belongs
 // to one skin window (the top-level skin with its sub-skins, collection
 // items and workers): CGUISkinWidget makes it and hands it to its model, and
@@ -141,7 +143,7 @@ private:
     const int64_t m_computed;
     const int64_t m_perUserInput;
     const int64_t m_window;
-    std::mutex m_mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::Access> m_mutex;
     // The window's processor time still counted (ns), as of real time m_windowAt.
     int64_t m_windowLevel = 0;
     int64_t m_windowAt = 0;

@@ -7,6 +7,7 @@
 #include "appengine/actions/ContentAccess.h"
 #include "core/files/ConfinedFiles.h"
 #include "core/files/ContentReads.h"
+#include "core/system/HeldLocks.h"
 #include "platform/win32/UserActivation.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ CDataFolderAccount::CDataFolderAccount(std::string folder, size_t limit) : m_fol
 
 size_t CDataFolderAccount::GetUsed() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     return m_used;
 }
 
@@ -40,7 +41,7 @@ std::unique_ptr<CDataFolderAccount::CWrite> CDataFolderAccount::BeginWrite(
     if (!account)
         return nullptr;
     {
-        std::lock_guard<std::mutex> hold(account->m_lock);
+        std::lock_guard hold(account->m_lock);
         // Measured while no write of the process runs in it (what others
         // put there, or took away, counts again); else what is known holds
         // the files kept since and the bytes reserved by the writes running.
@@ -52,9 +53,9 @@ std::unique_ptr<CDataFolderAccount::CWrite> CDataFolderAccount::BeginWrite(
 
 std::shared_ptr<CDataFolderAccount> CDataFolderAccount::Of(const std::string& folder)
 {
-    static std::mutex lock;
+    static Velk::System::TMutex<Velk::System::ELockKind::Access> lock;
     static std::map<std::string, std::weak_ptr<CDataFolderAccount>> accounts;
-    std::lock_guard<std::mutex> hold(lock);
+    std::lock_guard hold(lock);
     for (auto it = accounts.begin(); it != accounts.end();)
         it = it->second.expired() ? accounts.erase(it) : std::next(it);
     std::weak_ptr<CDataFolderAccount>& known = accounts[folder];
@@ -70,7 +71,7 @@ CDataFolderAccount::CWrite::CWrite(std::shared_ptr<CDataFolderAccount> account) 
 
 CDataFolderAccount::CWrite::~CWrite()
 {
-    std::lock_guard<std::mutex> hold(m_account->m_lock);
+    std::lock_guard hold(m_account->m_lock);
     if (!m_kept)
         m_account->m_used -= std::min(m_reserved, m_account->m_used);
     --m_account->m_writers;
@@ -78,7 +79,7 @@ CDataFolderAccount::CWrite::~CWrite()
 
 bool CDataFolderAccount::CWrite::Reserve(size_t bytes)
 {
-    std::lock_guard<std::mutex> hold(m_account->m_lock);
+    std::lock_guard hold(m_account->m_lock);
     const size_t used = m_account->m_used;
     if (used > m_account->m_limit || bytes > m_account->m_limit - used)
         return false;
@@ -89,7 +90,7 @@ bool CDataFolderAccount::CWrite::Reserve(size_t bytes)
 
 void CDataFolderAccount::CWrite::Keep(size_t replacedBytes)
 {
-    std::lock_guard<std::mutex> hold(m_account->m_lock);
+    std::lock_guard hold(m_account->m_lock);
     m_kept = true;
     m_account->m_used -= std::min(replacedBytes, m_account->m_used);
 }
@@ -113,7 +114,7 @@ CSkinAuthority::~CSkinAuthority() = default;
 
 void CSkinAuthority::OpenSaveDialog()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     m_fileToWrite.clear();
 }
 
@@ -122,7 +123,7 @@ void CSkinAuthority::GrantChosenPath(const std::string& path)
     const std::string absolute = Velk::System::AbsoluteContentPath(path);
     if (absolute.empty() || !Velk::System::IsAcceptablePathText(absolute))
         return;
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     m_chosen.erase(std::remove(m_chosen.begin(), m_chosen.end(), absolute), m_chosen.end());
     if (m_chosen.size() >= kMaxChosenPaths)
         m_chosen.erase(m_chosen.begin());
@@ -135,13 +136,13 @@ void CSkinAuthority::GrantFileToWrite(const std::string& path)
     if (absolute.empty() || !Velk::System::IsAcceptablePathText(absolute))
         return;
     GrantChosenPath(absolute);
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     m_fileToWrite = absolute;
 }
 
 std::vector<std::string> CSkinAuthority::GetChosenPaths() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     return m_chosen;
 }
 
@@ -158,7 +159,7 @@ bool CSkinAuthority::MayReadChosen(const std::string& path, const std::string& b
 bool CSkinAuthority::MayWriteChosen(const std::string& path, const std::string& base) const
 {
     const std::string absolute = Velk::System::AbsoluteContentPath(path, base);
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     return !absolute.empty() && absolute == m_fileToWrite;
 }
 
@@ -189,7 +190,7 @@ bool CSkinAuthority::TakeUserOpen()
     if (t_inputOwner.activation == activation && t_inputOwner.owner != this)
         return false;
     t_inputOwner = {activation, this};
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     SInputSpent* spent = SpentFor(activation);
     if (!spent || spent->open)
         return false;
@@ -236,7 +237,7 @@ bool CSkinAuthority::MayRunAction(unsigned classes, const void* action)
     // One input answers a few actions at most (a Sequence of saves and a
     // dialog); a run that names more is refused past this.
     constexpr size_t kMaxActionsPerInput = 64;
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     SInputSpent* spent = SpentFor(activation);
     if (!spent || spent->actions.size() >= kMaxActionsPerInput ||
         std::find(spent->actions.begin(), spent->actions.end(), action) != spent->actions.end())
@@ -247,7 +248,7 @@ bool CSkinAuthority::MayRunAction(unsigned classes, const void* action)
 
 bool CSkinAuthority::BeginContentBox()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     if (m_contentBoxUp)
         return false;
     m_contentBoxUp = true;
@@ -256,19 +257,19 @@ bool CSkinAuthority::BeginContentBox()
 
 void CSkinAuthority::EndContentBox()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     m_contentBoxUp = false;
 }
 
 bool CSkinAuthority::IsContentBoxUp() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     return m_contentBoxUp;
 }
 
 std::shared_ptr<CDataFolderAccount> CSkinAuthority::GetDataFolderAccount(const std::string& folder)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     std::shared_ptr<CDataFolderAccount>& account = m_dataFolders[folder];
     if (!account)
         account = CDataFolderAccount::Of(folder);
@@ -277,13 +278,13 @@ std::shared_ptr<CDataFolderAccount> CSkinAuthority::GetDataFolderAccount(const s
 
 void CSkinAuthority::SetRunBudget(std::shared_ptr<CRunBudget> budget)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     m_runBudget = std::move(budget);
 }
 
 std::shared_ptr<CRunBudget> CSkinAuthority::GetRunBudget() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard hold(m_lock);
     return m_runBudget;
 }
 

@@ -2,6 +2,7 @@
 
 #include "appengine/access/CRequestAccount.h"
 #include "appengine/access/CScriptMemoryAccount.h"
+#include "core/system/HeldLocks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +90,7 @@ public:
 private:
     const std::string m_folder;
     const size_t m_limit;
-    mutable std::mutex m_lock;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::Access> m_lock;
     size_t m_used = 0;
     size_t m_writers = 0;
 };
@@ -187,7 +188,7 @@ public:
 
 private:
     const std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
-    mutable std::mutex m_lock;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::Access> m_lock;
     std::vector<std::string> m_chosen;
     std::string m_fileToWrite;
     std::map<std::string, std::shared_ptr<CDataFolderAccount>> m_dataFolders;

@@ -5,6 +5,7 @@
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "core/shell/CModulePath.h"
+#include "core/system/HeldLocks.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,9 +33,9 @@ void AddOnce(std::vector<std::string>& folders, const std::string& folder)
         folders.push_back(folder);
 }
 
-std::mutex& FolderNameLock()
+Velk::System::TMutex<Velk::System::ELockKind::Access>& FolderNameLock()
 {
-    static std::mutex s_lock;
+    static Velk::System::TMutex<Velk::System::ELockKind::Access> s_lock;
     return s_lock;
 }
 
@@ -50,7 +51,7 @@ void SetContentFolderName(const char* name)
 {
     const std::string_view given = name ? name : "";
     const bool oneFolder = !given.empty() && given != "." && given != ".." && given.find('/') == std::string_view::npos;
-    const std::lock_guard<std::mutex> hold(FolderNameLock());
+    const std::lock_guard hold(FolderNameLock());
     FolderName() = oneFolder ? std::string(given) : std::string();
 }
 
@@ -59,7 +60,7 @@ std::vector<std::string> GetContentWritableFolders()
     std::vector<std::string> folders;
     std::string product;
     {
-        const std::lock_guard<std::mutex> hold(FolderNameLock());
+        const std::lock_guard hold(FolderNameLock());
         product = FolderName();
     }
     if (product.empty())

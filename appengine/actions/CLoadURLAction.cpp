@@ -10,6 +10,7 @@
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "core/system/CCancellableThreadInvoker.h"
+#include "core/system/HeldLocks.h"
 #include "datamodel/actions/IAction.h"
 
 #include <utf8cpp/utf8.h>
@@ -81,8 +82,8 @@ struct CLoadURLAction::SRequest
     // Model thread only: completed, or left (nothing of it is delivered).
     bool completed = false;
 
-    std::mutex lock;
-    std::condition_variable ended;
+    Velk::System::TMutex<Velk::System::ELockKind::Network> lock;
+    Velk::System::CMarkedCondition ended;
     // Under the lock:
     int status = 0;
     std::string headers;
@@ -107,7 +108,7 @@ struct CLoadURLAction::SRequest
 // connected, nothing once it disconnected or went.
 struct CLoadURLAction::SPoster
 {
-    std::mutex lock;
+    Velk::System::TMutex<Velk::System::ELockKind::Network> lock;
     CLoadURLAction* action = nullptr;
     Velk::System::CCancellableThreadInvoker* invoker = nullptr;
 };
@@ -333,7 +334,7 @@ CLoadURLAction::~CLoadURLAction()
         m_request->waiting.reset();
     }
     {
-        std::lock_guard<std::mutex> hold(m_poster->lock);
+        std::lock_guard hold(m_poster->lock);
         m_poster->action = nullptr;
         m_poster->invoker = nullptr;
     }
@@ -345,7 +346,7 @@ int CLoadURLAction::GetStatus() const
 {
     if (!m_request)
         return -1;
-    std::lock_guard<std::mutex> lock(m_request->lock);
+    std::lock_guard lock(m_request->lock);
     return m_request->status;
 }
 
@@ -380,7 +381,7 @@ bool CLoadURLAction::Connect(IAppModelConnect& connection)
     // delivers through it.
     if (connection.GetThreadInvoker() && !m_invoker) {
         m_invoker = std::make_unique<Velk::System::CCancellableThreadInvoker>(connection.GetThreadInvoker());
-        std::lock_guard<std::mutex> hold(m_poster->lock);
+        std::lock_guard hold(m_poster->lock);
         m_poster->action = this;
         m_poster->invoker = m_invoker.get();
     }
@@ -426,7 +427,7 @@ void CLoadURLAction::Disconnect()
     Abandon();
     ++m_generation;
     {
-        std::lock_guard<std::mutex> hold(m_poster->lock);
+        std::lock_guard hold(m_poster->lock);
         m_poster->action = nullptr;
         m_poster->invoker = nullptr;
     }
@@ -548,7 +549,7 @@ void CLoadURLAction::Execute()
                                       place = std::move(place)] { RunRequest(request); },
                                      std::shared_ptr<std::atomic<bool>>(request, &request->running));
     if (!started) {
-        std::lock_guard<std::mutex> lock(request->lock);
+        std::lock_guard lock(request->lock);
         request->status = 1;
         request->finished = true;
         request->refusal = "LoadURL: '" + url + "' is not asked, " +
@@ -573,7 +574,7 @@ bool CLoadURLAction::WaitInSequence(const std::shared_ptr<SRequest>& request)
 {
     if (!request->poster)
         return false;
-    std::lock_guard<std::mutex> hold(request->lock);
+    std::lock_guard hold(request->lock);
     if (request->finished)
         return false;
     // The rest waits, at most, for as long as the request may take to connect.
@@ -594,7 +595,7 @@ bool CLoadURLAction::WaitInSequence(const std::shared_ptr<SRequest>& request)
 void CLoadURLAction::AwaitDirect(const std::shared_ptr<SRequest>& request)
 {
     const auto start = std::chrono::steady_clock::now();
-    std::unique_lock<std::mutex> hold(request->lock);
+    std::unique_lock hold(request->lock);
     request->ended.wait_until(hold, start + DirectWaitLeft(), [&] { return request->finished; });
     t_directWaits.waited += std::chrono::steady_clock::now() - start;
     const std::string most = std::to_string(ContentBudgets::kMaxDirectRequestWaitMs) + " ms";
@@ -641,7 +642,7 @@ void CLoadURLAction::Post(SRequest& request, EUpdate update)
 {
     if (!request.poster)
         return;
-    std::lock_guard<std::mutex> hold(request.poster->lock);
+    std::lock_guard hold(request.poster->lock);
     if (request.poster->action && request.poster->invoker)
         request.poster->invoker->Post(new CUpdate(*request.poster->action, update, request.generation), true);
 }
@@ -649,7 +650,7 @@ void CLoadURLAction::Post(SRequest& request, EUpdate update)
 void CLoadURLAction::RequestBodyUpdate(SRequest& request)
 {
     {
-        std::lock_guard<std::mutex> lock(request.lock);
+        std::lock_guard lock(request.lock);
         if (!request.posting || !request.updateReady)
             return;
         request.updateReady = false;
@@ -759,7 +760,7 @@ void CLoadURLAction::RunRequest(const std::shared_ptr<SRequest>& held)
     SParsedUrl parsed;
     bool valid = ParseUrl(url, parsed);
     if (!valid) {
-        std::lock_guard<std::mutex> lock(request.lock);
+        std::lock_guard lock(request.lock);
         request.refusal = "LoadURL: '" + url + "' is not asked, its address is not in a form LoadURL reads.";
     }
     // One time for the request, its redirects included.
@@ -771,13 +772,13 @@ void CLoadURLAction::RunRequest(const std::shared_ptr<SRequest>& held)
         std::string address;
         std::string refusal;
         if (!ResolveContentHost(parsed.host, address, refusal)) {
-            std::lock_guard<std::mutex> lock(request.lock);
+            std::lock_guard lock(request.lock);
             request.refusal = "LoadURL: '" + parsed.base + parsed.target + "' is not asked, " + refusal + ".";
             break;
         }
         // A certificate file the skin named but may not read trusts nothing.
         if (request.caFileNamed && !request.caFile && parsed.https) {
-            std::lock_guard<std::mutex> lock(request.lock);
+            std::lock_guard lock(request.lock);
             request.refusal = "LoadURL: '" + parsed.base + parsed.target +
                               "' is not asked, the certificate file named to verify it is refused.";
             break;
@@ -818,7 +819,7 @@ void CLoadURLAction::RunRequest(const std::shared_ptr<SRequest>& held)
                         text += std::string(fields[2 * i]) + "=" + fields[2 * i + 1] + "\r\n";
                 bool posting;
                 {
-                    std::lock_guard<std::mutex> lock(request.lock);
+                    std::lock_guard lock(request.lock);
                     request.status = responseStatus;
                     request.headers = text;
                     posting = request.posting;
@@ -833,7 +834,7 @@ void CLoadURLAction::RunRequest(const std::shared_ptr<SRequest>& held)
                 if (redirect)
                     return true;
                 if (request.wantBody) {
-                    std::lock_guard<std::mutex> lock(request.lock);
+                    std::lock_guard lock(request.lock);
                     if (request.body.size() + length > kMaxBodyBytes) {
                         overflow = true;
                         request.refusal = "LoadURL: the answer of '" + parsed.base + parsed.target +
@@ -875,7 +876,7 @@ void CLoadURLAction::RunRequest(const std::shared_ptr<SRequest>& held)
                 if (redirect)
                     return true;
                 {
-                    std::lock_guard<std::mutex> lock(request.lock);
+                    std::lock_guard lock(request.lock);
                     request.received = current;
                     request.total = total;
                 }
@@ -886,7 +887,7 @@ void CLoadURLAction::RunRequest(const std::shared_ptr<SRequest>& held)
         std::string reason;
         const bool result = HttpGet(get, sink, reason);
         if (!result && !reason.empty()) {
-            std::lock_guard<std::mutex> lock(request.lock);
+            std::lock_guard lock(request.lock);
             request.refusal = "LoadURL: the answer of '" + parsed.base + parsed.target + "' is stopped, " + reason + ".";
         }
         if (!result || overflow)
@@ -897,7 +898,7 @@ void CLoadURLAction::RunRequest(const std::shared_ptr<SRequest>& held)
             // Never from https down to http; no user information.
             const bool readable = ParseUrl(next, nextParsed);
             if (!readable || (parsed.https && !nextParsed.https)) {
-                std::lock_guard<std::mutex> lock(request.lock);
+                std::lock_guard lock(request.lock);
                 request.refusal = "LoadURL: the redirect to '" + next + "' is not followed, " +
                                   (readable ? "it leaves https." : "its address is not in a form LoadURL reads.");
                 break;
@@ -931,7 +932,7 @@ void CLoadURLAction::RunRequest(const std::shared_ptr<SRequest>& held)
     reservation.reset();
     bool posting;
     {
-        std::lock_guard<std::mutex> lock(request.lock);
+        std::lock_guard lock(request.lock);
         if (fileOverflow)
             request.refusal = "LoadURL: the answer of '" + url + "' is not written to '" + output->Name() +
                               "', it is larger than " +
@@ -960,7 +961,7 @@ void CLoadURLAction::UpdateStatusAndHeaders()
     int status;
     std::string headers;
     {
-        std::lock_guard<std::mutex> lock(m_request->lock);
+        std::lock_guard lock(m_request->lock);
         status = m_request->status;
         headers = m_request->headers;
     }
@@ -975,7 +976,7 @@ void CLoadURLAction::UpdateBodyAndProgress()
     std::string body;
     uint64_t received, total;
     {
-        std::lock_guard<std::mutex> lock(m_request->lock);
+        std::lock_guard lock(m_request->lock);
         m_request->updateReady = true;
         if (m_bodyString)
             body = m_request->body;
@@ -1007,7 +1008,7 @@ void CLoadURLAction::Complete(uint64_t generation)
     int status;
     std::string finalUrl, url, refusal;
     {
-        std::lock_guard<std::mutex> lock(m_request->lock);
+        std::lock_guard lock(m_request->lock);
         status = m_request->status;
         finalUrl = m_request->finalUrl;
         url = m_request->url;
@@ -1026,7 +1027,7 @@ void CLoadURLAction::Complete(uint64_t generation)
     m_request->completed = true;
     {
         // The body string holds it now (counted in m_bodyHeld).
-        std::lock_guard<std::mutex> lock(m_request->lock);
+        std::lock_guard lock(m_request->lock);
         std::string().swap(m_request->body);
     }
     if (m_responseUrlString)

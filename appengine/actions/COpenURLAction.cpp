@@ -6,6 +6,7 @@
 #include "core/files/ConfinedFiles.h"
 #include "core/files/FileSystem.h"
 #include "core/shell/OpenableDocuments.h"
+#include "core/system/HeldLocks.h"
 #include "gui/windows/MessageBox.h"
 
 #include <fcntl.h>
@@ -153,19 +154,19 @@ class CDeclinedPrograms
 public:
     bool Has(const std::string& skin, const std::string& program)
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard hold(m_lock);
         return m_declined.count({skin, program}) != 0;
     }
     void Add(const std::string& skin, const std::string& program)
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard hold(m_lock);
         constexpr size_t kMaxKept = 4096;
         if (m_declined.size() < kMaxKept)
             m_declined.insert({skin, program});
     }
 
 private:
-    std::mutex m_lock;
+    Velk::System::TMutex<Velk::System::ELockKind::Network> m_lock;
     std::set<std::pair<std::string, std::string>> m_declined;
 };
 

@@ -1,5 +1,6 @@
 #include "appengine/actions/HttpGet.h"
 
+#include "core/system/HeldLocks.h"
 #include "core/system/LibraryModule.h"
 
 #include <arpa/inet.h>
@@ -237,9 +238,9 @@ std::vector<std::string> ListInterfaces(bool withPrefix)
     return entries;
 }
 
-std::mutex& TestAddressLock()
+Velk::System::TMutex<Velk::System::ELockKind::Network>& TestAddressLock()
 {
-    static std::mutex lock;
+    static Velk::System::TMutex<Velk::System::ELockKind::Network> lock;
     return lock;
 }
 
@@ -270,7 +271,7 @@ std::vector<std::string> GetInterfaceNetworks()
 
 void SetInterfaceAddressesForTests(const std::vector<std::string>& addresses)
 {
-    std::lock_guard<std::mutex> hold(TestAddressLock());
+    std::lock_guard hold(TestAddressLock());
     TestAddresses() = addresses;
 }
 
@@ -318,7 +319,7 @@ bool ResolveContentHost(const std::string& host, std::string& address, std::stri
     const std::vector<std::string> interfaces = GetInterfaceNetworks();
     std::vector<std::string> testInterfaces;
     {
-        std::lock_guard<std::mutex> hold(TestAddressLock());
+        std::lock_guard hold(TestAddressLock());
         testInterfaces = TestAddresses();
     }
     // Every address must pass: the connection may go to any of them.
@@ -352,8 +353,8 @@ struct SRequestThreads
         std::weak_ptr<std::atomic<bool>> running;
         bool ended = false;
     };
-    std::mutex lock;
-    std::condition_variable ended;
+    Velk::System::TMutex<Velk::System::ELockKind::Network> lock;
+    Velk::System::CMarkedCondition ended;
     std::list<SEntry> entries;
 };
 
@@ -387,7 +388,7 @@ bool StartRequestThread(std::function<void()> work, std::weak_ptr<std::atomic<bo
     static std::once_flag once;
     std::call_once(once, [] { std::atexit([] { EndRequestThreads(std::chrono::seconds(2)); }); });
     SRequestThreads& threads = RequestThreads();
-    std::lock_guard<std::mutex> hold(threads.lock);
+    std::lock_guard hold(threads.lock);
     ReapEndedThreads(threads);
     SRequestThreads::SEntry& entry = threads.entries.emplace_back();
     entry.running = std::move(running);
@@ -396,7 +397,7 @@ bool StartRequestThread(std::function<void()> work, std::weak_ptr<std::atomic<bo
             work();
             // What it held goes before it counts as ended.
             work = nullptr;
-            std::lock_guard<std::mutex> ended(threads.lock);
+            std::lock_guard ended(threads.lock);
             entry.ended = true;
             threads.ended.notify_all();
         });
@@ -410,7 +411,7 @@ bool StartRequestThread(std::function<void()> work, std::weak_ptr<std::atomic<bo
 bool EndRequestThreads(std::chrono::milliseconds most)
 {
     SRequestThreads& threads = RequestThreads();
-    std::unique_lock<std::mutex> hold(threads.lock);
+    std::unique_lock hold(threads.lock);
     for (SRequestThreads::SEntry& entry : threads.entries)
         if (const std::shared_ptr<std::atomic<bool>> running = entry.running.lock())
             *running = false;

@@ -1,4 +1,5 @@
 #include "appengine/factory/ICustomAction.h"
+#include "core/system/HeldLocks.h"
 
 #include <array>
 #include <cstring>
@@ -12,7 +13,7 @@ constexpr size_t kTypeCount = sizeof(kModelActionTypes) / sizeof(kModelActionTyp
 
 struct SPrototypes
 {
-    std::mutex mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::Access> mutex;
     std::array<const ICustomActionFactory*, kTypeCount> factories {};
 };
 
@@ -40,7 +41,7 @@ const ICustomActionFactory* GetModelActionPrototype(const char* type)
     if (index < 0)
         return nullptr;
     SPrototypes& prototypes = Prototypes();
-    std::lock_guard<std::mutex> lock(prototypes.mutex);
+    std::lock_guard lock(prototypes.mutex);
     return prototypes.factories[static_cast<size_t>(index)];
 }
 
@@ -50,7 +51,7 @@ const ICustomActionFactory* SetModelActionPrototype(const char* type, const ICus
     if (index < 0)
         return nullptr;
     SPrototypes& prototypes = Prototypes();
-    std::lock_guard<std::mutex> lock(prototypes.mutex);
+    std::lock_guard lock(prototypes.mutex);
     const ICustomActionFactory* previous = prototypes.factories[static_cast<size_t>(index)];
     prototypes.factories[static_cast<size_t>(index)] = prototype;
     return previous;

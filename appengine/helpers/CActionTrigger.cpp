@@ -2,6 +2,7 @@
 
 #include "appengine/access/CRunBudget.h"
 #include "appengine/helpers/CIdentifierWatch.h"
+#include "core/system/HeldLocks.h"
 #include "datamodel/actions/CModelRunScope.h"
 #include "datamodel/runtime/ModelTypeInfo.h"
 #include "core/serialization/IMessageLog.h"
@@ -19,7 +20,7 @@ namespace Velk::AppEngine {
 // trigger itself until it goes.
 struct CActionTrigger::SShared
 {
-    std::recursive_mutex mutex;
+    Velk::System::TRecursiveMutex<Velk::System::ELockKind::ActionTrigger> mutex;
     CActionTrigger* trigger = nullptr;
 };
 
@@ -38,7 +39,7 @@ public:
         // A run the user's input posted still answers that input, within its
         // allowance; it runs as no input of the user, so that what it posts
         // is the skin's own work.
-        std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+        std::lock_guard lock(m_shared->mutex);
         if (m_shared->trigger)
             m_shared->trigger->Run(m_heldCapture, m_generation, m_userInput);
     }
@@ -61,7 +62,7 @@ CActionTrigger::CActionTrigger(Velk::System::IThreadInvoker* threadInvoker, Velk
 CActionTrigger::~CActionTrigger()
 {
     Disconnect();
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     m_shared->trigger = nullptr;
 }
 
@@ -86,7 +87,7 @@ void CActionTrigger::Execute()
     Velk::Core::ICommand* action = nullptr;
     bool held = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+        std::lock_guard lock(m_shared->mutex);
         if (m_paused) {
             m_pending = true;
             return;
@@ -113,7 +114,7 @@ void CActionTrigger::Execute()
         RunAction(*action, Velk::Platform::GetUserInputId());
     if (!held)
         return;
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     EndHeldCapture();
 }
 
@@ -158,7 +159,7 @@ void CActionTrigger::Pause(bool paused)
 {
     bool runNow = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+        std::lock_guard lock(m_shared->mutex);
         if (paused == m_paused)
             return;
         m_paused = paused;
@@ -173,7 +174,7 @@ void CActionTrigger::Pause(bool paused)
 
 void CActionTrigger::Disconnect()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     m_watch.reset();
     if (m_eventProvider)
         m_eventProvider->RemoveListener(static_cast<Velk::Core::ICommand*>(this));
@@ -187,20 +188,20 @@ void CActionTrigger::Disconnect()
 
 void CActionTrigger::SetAction(Velk::Core::ICommand* action)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     m_action = action;
 }
 
 void CActionTrigger::ConnectAction(Velk::DataModel::Objects::IConstAction* action)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     StartWatch();
     SetAction(action);
 }
 
 void CActionTrigger::ConnectEvent(Velk::Core::IEventProvider* provider)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     StartWatch();
     if (provider == m_eventProvider)
         return;
@@ -214,7 +215,7 @@ void CActionTrigger::ConnectEvent(Velk::Core::IEventProvider* provider)
 void CActionTrigger::FollowObjects(const Velk::Runtime::IConstDynamicObjectsDictionary* objects, const char* actionId,
                                    const char* eventId)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     m_actionId = actionId ? actionId : "";
     m_eventId = eventId ? eventId : "";
     m_watch.reset();
@@ -249,31 +250,31 @@ void CActionTrigger::OnObjectChanged(const std::string& identifier, Velk::Runtim
 
 void CActionTrigger::SetCondition(const Velk::Core::TIConstValue<double>* condition)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     m_condition = condition;
 }
 
 void CActionTrigger::SetAsynchronous(bool asynchronous)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     m_asynchronous = asynchronous;
 }
 
 bool CActionTrigger::IsPaused() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     return m_paused;
 }
 
 bool CActionTrigger::IsPending() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     return m_pending;
 }
 
 int CActionTrigger::GetOpenCaptures() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    std::lock_guard lock(m_shared->mutex);
     return m_openCaptures;
 }
 

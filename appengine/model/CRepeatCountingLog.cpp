@@ -7,7 +7,7 @@ namespace Velk::AppEngine {
 
 void CRepeatCountingLog::SetTarget(Velk::Core::IMessageLog* target)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard guard(m_lock);
     if (target == m_target)
         return;
     // The previous target may be going: the counts are not told to it.
@@ -17,13 +17,13 @@ void CRepeatCountingLog::SetTarget(Velk::Core::IMessageLog* target)
 
 void CRepeatCountingLog::SetCounting(bool counting)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard guard(m_lock);
     m_counting = counting;
 }
 
 void CRepeatCountingLog::Flush()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard guard(m_lock);
     std::vector<CRepeatedMessages::SNote> notes;
     m_repeats.TakeAll(notes);
     if (m_target)
@@ -35,7 +35,7 @@ void CRepeatCountingLog::Log(int type, const char* text, int level)
 {
     // Held while the target is written: the messages of two threads stay
     // in the order they were counted.
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard guard(m_lock);
     if (!m_target)
         return;
     const char* given = text ? text : "";

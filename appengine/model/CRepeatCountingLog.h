@@ -2,6 +2,7 @@
 
 #include "appengine/model/CRepeatedMessages.h"
 #include "core/serialization/IMessageLog.h"
+#include "core/system/HeldLocks.h"
 
 #include <mutex>
 
@@ -28,7 +29,7 @@ public:
     void Log(int type, const char* text, int level) override;
 
 private:
-    std::recursive_mutex m_lock;
+    Velk::System::TRecursiveMutex<Velk::System::ELockKind::MessageLog> m_lock;
     Velk::Core::IMessageLog* m_target = nullptr;
     bool m_counting = false;
     CRepeatedMessages m_repeats;

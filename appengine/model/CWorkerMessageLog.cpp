@@ -3,6 +3,7 @@
 #include "appengine/model/CRepeatedMessages.h"
 
 #include "core/events/ICommand.h"
+#include "core/system/HeldLocks.h"
 #include "core/system/IThreadInvoker.h"
 
 #include <mutex>
@@ -30,7 +31,7 @@ CWorkerRunTimeErrors::~CWorkerRunTimeErrors()
 
 struct CWorkerMessageLog::SShared
 {
-    std::mutex lock;
+    Velk::System::TMutex<Velk::System::ELockKind::MessageLog> lock;
     Velk::Core::IMessageLog* target = nullptr;
     Velk::System::IThreadInvoker* invoker = nullptr;
     struct SMessage
@@ -61,7 +62,7 @@ public:
     {
         if (m_ran)
             return;
-        std::lock_guard<std::mutex> guard(m_shared->lock);
+        std::lock_guard guard(m_shared->lock);
         m_shared->posted = false;
     }
     void Execute() override
@@ -93,13 +94,13 @@ void CWorkerMessageLog::SetTarget(Velk::Core::IMessageLog* target, Velk::System:
         Deliver(*m_shared);
         std::vector<CRepeatedMessages::SNote> notes;
         {
-            std::lock_guard<std::mutex> guard(m_shared->lock);
+            std::lock_guard guard(m_shared->lock);
             m_shared->repeats.TakeAll(notes);
         }
         for (const CRepeatedMessages::SNote& note : notes)
             previous->Log(note.type, note.text.c_str(), 0);
     }
-    std::lock_guard<std::mutex> guard(m_shared->lock);
+    std::lock_guard guard(m_shared->lock);
     m_shared->target = target;
     m_shared->invoker = invoker;
     m_shared->queue.clear();
@@ -110,7 +111,7 @@ void CWorkerMessageLog::SetTarget(Velk::Core::IMessageLog* target, Velk::System:
 void CWorkerMessageLog::Log(int type, const char* text, int level)
 {
     SShared& shared = *m_shared;
-    std::unique_lock<std::mutex> guard(shared.lock);
+    std::unique_lock guard(shared.lock);
     if (!shared.target)
         return;
     const char* given = text ? text : "";
@@ -158,7 +159,7 @@ void CWorkerMessageLog::Deliver(SShared& shared)
     size_t dropped = 0;
     Velk::Core::IMessageLog* target = nullptr;
     {
-        std::lock_guard<std::mutex> guard(shared.lock);
+        std::lock_guard guard(shared.lock);
         messages.swap(shared.queue);
         dropped = std::exchange(shared.dropped, 0);
         shared.posted = false;

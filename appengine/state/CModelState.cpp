@@ -5,6 +5,7 @@
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IValueSerialize.h"
 #include "core/serialization/IWriteDataStream.h"
+#include "core/system/HeldLocks.h"
 #include "datamodel/collections/ICollection.h"
 #include "datamodel/groups/IObjectsGroup.h"
 #include "datamodel/objects/ICurveInfo.h"
@@ -86,7 +87,7 @@ public:
     {
         const std::string_view view(text, length);
         const size_t hash = std::hash<std::string_view>()(view);
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         auto range = m_texts.equal_range(hash);
         for (auto it = range.first; it != range.second; ++it)
             if (auto held = it->second.lock(); held && *held == view)
@@ -102,7 +103,7 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::ModelCopy> m_mutex;
     std::unordered_multimap<size_t, std::weak_ptr<const std::string>> m_texts;
     size_t m_sweepAt = 64;
 };

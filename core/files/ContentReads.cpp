@@ -156,14 +156,14 @@ bool CContentPixelAccount::ClaimRefusalReport()
 void CContentPixelAccount::SetRefusalSink(std::function<void(const std::string&)> sink)
 {
     CContentPixelAccount& root = Root();
-    const std::lock_guard<std::mutex> lock(root.m_sinkLock);
+    const std::lock_guard lock(root.m_sinkLock);
     root.m_sink = std::move(sink);
 }
 
 bool CContentPixelAccount::TellRefusal(const std::string& text)
 {
     CContentPixelAccount& root = Root();
-    const std::lock_guard<std::mutex> lock(root.m_sinkLock);
+    const std::lock_guard lock(root.m_sinkLock);
     if (!root.m_sink)
         return false;
     if (ClaimRefusalReport())
@@ -174,7 +174,7 @@ bool CContentPixelAccount::TellRefusal(const std::string& text)
 bool CContentPixelAccount::TellOnce(unsigned topic, const std::string& text)
 {
     CContentPixelAccount& root = Root();
-    const std::lock_guard<std::mutex> lock(root.m_sinkLock);
+    const std::lock_guard lock(root.m_sinkLock);
     if (!root.m_sink)
         return false;
     if (!(root.m_toldTopics.fetch_or(topic) & topic))

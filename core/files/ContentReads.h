@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/HeldLocks.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -81,7 +83,7 @@ private:
     std::atomic<bool> m_told {false};
     std::atomic<unsigned> m_toldTopics {0};
     std::atomic<double> m_drawSpent {0.0};
-    std::mutex m_sinkLock;
+    Velk::System::TMutex<Velk::System::ELockKind::Access> m_sinkLock;
     std::function<void(const std::string&)> m_sink;
 };
 

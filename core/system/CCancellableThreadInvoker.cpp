@@ -43,7 +43,7 @@ void CCancellableThreadInvoker::CCancellableCommand::Execute()
 
 CCancellableThreadInvoker::CCancellableThreadInvoker(IThreadInvoker* target)
     : m_target(target)
-    , m_lock(std::make_shared<CCriticalSection>())
+    , m_lock(std::make_shared<CCriticalSection>(ELockKind::CommandQueue))
 {
 }
 

@@ -14,20 +14,20 @@ CEvent::~CEvent() = default;
 
 void CEvent::Set()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     m_set = true;
     m_condition.notify_all();
 }
 
 void CEvent::Reset()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     m_set = false;
 }
 
 bool CEvent::Wait(int milliseconds)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (m_set)
         return true;
     if (milliseconds < 0) {
@@ -48,7 +48,7 @@ CWaitableEvent::~CWaitableEvent() = default;
 
 void CWaitableEvent::Set()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     m_set = true;
     m_condition.notify_one();
 }
@@ -70,7 +70,7 @@ bool CWaitableEvent::Wait(double milliseconds)
 
 bool CWaitableEvent::WaitNanoseconds(long long nanoseconds, bool unlimited)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (!m_set) {
         if (unlimited)
             m_condition.wait(lock, [this] { return m_set; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/HeldLocks.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -20,8 +22,8 @@ public:
     bool Wait(int milliseconds);
 
 private:
-    std::condition_variable m_condition;
-    std::mutex m_mutex;
+    Velk::System::CMarkedCondition m_condition;
+    Velk::System::TMutex<Velk::System::ELockKind::Leaf> m_mutex;
     bool m_set;
 };
 
@@ -42,8 +44,8 @@ public:
 private:
     bool WaitNanoseconds(long long nanoseconds, bool unlimited);
 
-    std::condition_variable m_condition;
-    std::mutex m_mutex;
+    Velk::System::CMarkedCondition m_condition;
+    Velk::System::TMutex<Velk::System::ELockKind::Leaf> m_mutex;
     bool m_set;
 };
 

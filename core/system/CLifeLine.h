@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/events/ICommand.h"
-#include "core/system/CCriticalSection.h"
-#include "core/system/ILock.h"
+#include "core/system/CRunGate.h"
 
 #include <memory>
 
@@ -11,34 +10,24 @@ namespace Velk::System {
 // Shared between an object and the commands it hands to other queues, so a
 // command that runs after the object is gone finds out and does nothing.
 // The object calls Cut() first thing in its destructor; Cut waits for a run
-// in progress on another thread.
+// in progress on another thread. No lock is held while a run goes on: a run
+// may reach a listener or a host.
 class CLifeLine
 {
 public:
-    void Cut()
-    {
-        Velk::Core::CScopedLock lock(m_lock);
-        m_alive = false;
-    }
-    bool IsAlive()
-    {
-        Velk::Core::CScopedLock lock(m_lock);
-        return m_alive;
-    }
-    Velk::Core::ILock& GetLock() { return m_lock; }
-    // Only under GetLock().
-    bool IsAliveLocked() const { return m_alive; }
+    void Cut() { m_gate.Close(); }
+    bool IsAlive() { return m_gate.IsOpen(); }
+    // One call of the target while the line holds; nothing runs once cut.
+    CRunGate& GetGate() { return m_gate; }
 
 private:
-    CCriticalSection m_lock;
-    bool m_alive = true;
+    CRunGate m_gate;
 };
 
 using LifeLinePtr = std::shared_ptr<CLifeLine>;
 
 // Calls a member function of its target while the target's life line holds;
-// the call runs under the life line's lock so the target cannot go away
-// meanwhile.
+// the line's Cut waits for the call, so the target cannot go away meanwhile.
 template <class T>
 class TLifeLineCommand : public Velk::Core::ICommand
 {
@@ -54,8 +43,8 @@ public:
 
     void Execute() override
     {
-        Velk::Core::CScopedLock lock(m_lifeLine->GetLock());
-        if (m_lifeLine->IsAliveLocked() && m_target && m_function)
+        CRunGate::CRun run(m_lifeLine->GetGate());
+        if (run && m_target && m_function)
             (m_target->*m_function)();
     }
 

@@ -20,11 +20,11 @@ CMTEventProvider::CMTEventProvider()
 CMTEventProvider::~CMTEventProvider()
 {
     // Waits for a notification in progress on another thread.
-    std::unique_lock<std::mutex> state(m_state);
+    std::unique_lock state(m_state);
     WaitForOtherNotifiers(state);
 }
 
-void CMTEventProvider::WaitForOtherNotifiers(std::unique_lock<std::mutex>& state)
+void CMTEventProvider::WaitForOtherNotifiers(std::unique_lock<TMutex<ELockKind::Events>>& state)
 {
     const std::thread::id self = std::this_thread::get_id();
     m_changed.wait(state, [this, self] {
@@ -37,7 +37,7 @@ void CMTEventProvider::Add(INotify* listener, ICommand* command)
     if (!listener && !command)
         return;
     CScopedLock lock(m_lock);
-    const std::lock_guard<std::mutex> state(m_state);
+    const std::lock_guard state(m_state);
     auto entry = std::make_shared<SEntry>(SEntry {listener, command});
     entry->callers.reserve(2);
     m_entries.push_back(std::move(entry));
@@ -45,7 +45,7 @@ void CMTEventProvider::Add(INotify* listener, ICommand* command)
 
 bool CMTEventProvider::Remove(INotify* listener, ICommand* command)
 {
-    std::unique_lock<std::mutex> state(m_state);
+    std::unique_lock state(m_state);
     const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const EntryPtr& e) {
         return e->listener == listener && e->command == command;
     });
@@ -98,7 +98,7 @@ void CMTEventProvider::RemoveListener(ICommand*& command, bool deleteListener)
 
 void CMTEventProvider::EnableNotifications(bool enabled)
 {
-    std::unique_lock<std::mutex> state(m_state);
+    std::unique_lock state(m_state);
     m_enabled = enabled;
     // Once off, nothing started elsewhere before is still telling.
     if (!enabled)
@@ -107,13 +107,13 @@ void CMTEventProvider::EnableNotifications(bool enabled)
 
 bool CMTEventProvider::AreNotificationsEnabled() const
 {
-    const std::lock_guard<std::mutex> state(m_state);
+    const std::lock_guard state(m_state);
     return m_enabled;
 }
 
 int CMTEventProvider::GetListenerCount() const
 {
-    const std::lock_guard<std::mutex> state(m_state);
+    const std::lock_guard state(m_state);
     return int(m_entries.size());
 }
 
@@ -139,7 +139,7 @@ void CMTEventProvider::Notify()
     constexpr size_t kOnStack = 16;
     std::array<EntryPtr, kOnStack> onStack;
     std::vector<EntryPtr> onHeap;
-    std::unique_lock<std::mutex> state(m_state);
+    std::unique_lock state(m_state);
     if (!m_enabled || m_entries.empty())
         return;
     const size_t count = m_entries.size();
@@ -160,7 +160,7 @@ void CMTEventProvider::Notify()
         SEntry* calling = nullptr;
         ~SLeave()
         {
-            const std::lock_guard<std::mutex> state(provider.m_state);
+            const std::lock_guard state(provider.m_state);
             if (calling)
                 calling->callers.erase(std::find(calling->callers.begin(), calling->callers.end(), self));
             auto& notifying = provider.m_notifying;
@@ -172,7 +172,7 @@ void CMTEventProvider::Notify()
     const Velk::Core::CNotificationScope telling;
     for (const EntryPtr& entry : std::span<EntryPtr>(entries, count)) {
         {
-            const std::lock_guard<std::mutex> state(m_state);
+            const std::lock_guard state(m_state);
             // A nested notification skips a listener whose call is in
             // progress on this thread.
             auto& callers = entry->callers;
@@ -186,7 +186,7 @@ void CMTEventProvider::Notify()
         else
             entry->command->Execute();
         {
-            const std::lock_guard<std::mutex> state(m_state);
+            const std::lock_guard state(m_state);
             entry->callers.erase(std::find(entry->callers.begin(), entry->callers.end(), self));
             leave.calling = nullptr;
             m_changed.notify_all();

@@ -2,6 +2,7 @@
 
 #include "core/events/CEventProvider.h"
 #include "core/system/CCriticalSection.h"
+#include "core/system/HeldLocks.h"
 
 #include <condition_variable>
 #include <memory>
@@ -75,11 +76,11 @@ private:
     // Takes the entry out and waits until no other thread is calling it.
     bool Remove(Velk::Core::INotify* listener, Velk::Core::ICommand* command);
     // Waits until no other thread is inside a notification.
-    void WaitForOtherNotifiers(std::unique_lock<std::mutex>& state);
+    void WaitForOtherNotifiers(std::unique_lock<Velk::System::TMutex<Velk::System::ELockKind::Events>>& state);
 
-    mutable CCriticalSection m_lock;
-    mutable std::mutex m_state;
-    std::condition_variable m_changed;
+    mutable CCriticalSection m_lock {Velk::System::ELockKind::Events};
+    mutable Velk::System::TMutex<Velk::System::ELockKind::Events> m_state;
+    Velk::System::CMarkedCondition m_changed;
     std::vector<EntryPtr> m_entries;
     // One element per notification in progress, by its thread.
     std::vector<std::thread::id> m_notifying;

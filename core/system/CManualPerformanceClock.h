@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/HeldLocks.h"
 #include "core/system/IPerformanceClock.h"
 
 #include <atomic>
@@ -29,7 +30,7 @@ public:
 private:
     const int64_t m_frequency;
     std::atomic<int64_t> m_count;
-    std::mutex m_mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::Leaf> m_mutex;
     std::vector<CWaitableEvent*> m_wakeEvents;
 };
 

@@ -153,12 +153,9 @@ void CMessageLoop::Clear()
             record->due = false;
         m_due.clear();
     }
-    // Outside the timer lock: a tick in progress holds its record's lock and
-    // may itself need the timer lock.
-    for (auto& record : records) {
-        CScopedLock lock(record->lock);
-        record->removed = true;
-    }
+    // Outside the timer lock: a tick in progress may itself need it.
+    for (auto& record : records)
+        record->gate.Close();
 }
 
 void CMessageLoop::AddTimer(int periodMs, ICommand* command)
@@ -202,12 +199,11 @@ bool CMessageLoop::AddPreciseTimer(double periodMs, ICommand* command)
         }
         if (!existing)
             break;
-        // Record lock first, then the timer lock: the order a tick uses when
-        // its command adds or removes timers.
-        CScopedLock recordLock(existing->lock);
-        CScopedLock lock(m_timerLock);
-        if (existing->removed)
+        // As a tick: after one under way on the loop thread (or inside it).
+        CRunGate::CRun run(existing->gate);
+        if (!run)
             continue; // removed meanwhile: insert afresh
+        CScopedLock lock(m_timerLock);
         existing->periodTicks = record->periodTicks;
         existing->watch.Start();
         if (existing->due) {
@@ -239,8 +235,7 @@ void CMessageLoop::RemovePreciseTimer(ICommand* command, bool deleteCommand)
         // Waits for a tick running on the loop thread; on the loop thread
         // itself (removal from inside the tick) the tick keeps the record
         // alive until it ends.
-        CScopedLock lock(record->lock);
-        record->removed = true;
+        record->gate.Close();
     }
     record.reset();
     if (deleteCommand && command)
@@ -299,8 +294,7 @@ void CMessageLoop::Run()
                 }
             }
             if (record) {
-                CScopedLock lock(record->lock);
-                if (!record->removed) {
+                if (CRunGate::CRun run(record->gate); run) {
                     record->watch.Start();
                     record->command->Execute();
                 }
@@ -314,7 +308,7 @@ void CMessageLoop::Run()
             break;
         Schedule();
         {
-            std::lock_guard<std::mutex> lock(m_cycleMutex);
+            std::lock_guard lock(m_cycleMutex);
             ++m_cycles;
         }
         m_cycleCondition.notify_all();
@@ -328,7 +322,7 @@ void CMessageLoop::Run()
     m_startedEvent.Reset();
     m_running = false;
     {
-        std::lock_guard<std::mutex> lock(m_cycleMutex);
+        std::lock_guard lock(m_cycleMutex);
         ++m_cycles;
     }
     m_cycleCondition.notify_all();
@@ -343,7 +337,7 @@ bool CMessageLoop::WaitUntilIdle(int timeoutMs)
     // first may have read the clock before the call, the second schedules
     // what is due, the third begins only after that work phase emptied.
     for (int round = 0; round < 3; ++round) {
-        std::unique_lock<std::mutex> lock(m_cycleMutex);
+        std::unique_lock lock(m_cycleMutex);
         const uint64_t start = m_cycles;
         lock.unlock();
         if (!m_running.load())

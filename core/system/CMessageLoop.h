@@ -6,6 +6,8 @@
 #include "core/system/CEvent.h"
 #include "core/system/CPreciseCPUWatch.h"
 #include "core/system/CThread.h"
+#include "core/system/CRunGate.h"
+#include "core/system/HeldLocks.h"
 #include "core/system/IPerformanceClock.h"
 #include "core/system/IPreciseTimerProvider.h"
 #include "core/system/IThreadInvoker.h"
@@ -89,8 +91,9 @@ private:
         CPreciseCPUWatch watch;
         int64_t periodTicks = 0;
         Velk::Core::ICommand* command = nullptr;
-        CCriticalSection lock; // held while the command runs
-        bool removed = false;  // under `lock`: the tick must not run any more
+        // A tick runs through it with no lock held; closed when the timer is
+        // removed (waiting for a tick under way on the loop thread).
+        CRunGate gate;
         bool due = false;      // under the timer lock: in the due list
     };
     using TimerRecordPtr = std::shared_ptr<CTimerRecord>;
@@ -111,11 +114,11 @@ private:
     void ReleaseWaitingInvokes();
     static void RemoveFirst(std::list<TimerRecordPtr>& list, const TimerRecordPtr& record);
 
-    CCriticalSection m_queueLock;
+    CCriticalSection m_queueLock {Velk::System::ELockKind::CommandQueue};
     std::list<CQueuedItem> m_queue;
     std::unordered_map<Velk::Core::ICommand*, TimerRecordPtr> m_timers;
     std::list<TimerRecordPtr> m_due;
-    CCriticalSection m_timerLock;
+    CCriticalSection m_timerLock {Velk::System::ELockKind::CommandQueue};
     std::atomic<bool> m_keepRunning{false};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_timersHeld{false};
@@ -126,8 +129,8 @@ private:
     std::unique_ptr<CTimerSerializer> m_timerSerializer;
     std::atomic<ThreadId> m_loopThreadId{0};
     bool m_acceptInvokes = false; // under the queue lock
-    std::mutex m_cycleMutex;
-    std::condition_variable m_cycleCondition;
+    Velk::System::TMutex<Velk::System::ELockKind::CommandQueue> m_cycleMutex;
+    Velk::System::CMarkedCondition m_cycleCondition;
     uint64_t m_cycles = 0; // completed passes (work phase and schedule)
     IPerformanceClock* m_clock;
 };

@@ -26,7 +26,7 @@ public:
     Velk::Core::ILock& GetLock() { return m_lock; }
 
 private:
-    CCriticalSection m_lock;
+    CCriticalSection m_lock {Velk::System::ELockKind::CommandRun};
 };
 
 } // namespace Velk::System

@@ -1,4 +1,5 @@
 #include "core/system/CThread.h"
+#include "core/system/HeldLocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,8 +20,8 @@ namespace Velk::System {
 class CThreadControl
 {
 public:
-    std::mutex mutex;
-    std::condition_variable condition;
+    Velk::System::TMutex<Velk::System::ELockKind::Threads> mutex;
+    Velk::System::CMarkedCondition condition;
     bool ended = false;
     pid_t kernelId = 0; // known once the thread runs, valid while !ended
     ThreadId id = 0;
@@ -34,7 +35,7 @@ std::atomic<ThreadId> g_nextThreadId{1};
 thread_local ThreadId t_threadId = 0;
 
 // Running threads started by CThread, by id, for WaitForThreadEnd.
-std::mutex g_registryMutex;
+Velk::System::TMutex<Velk::System::ELockKind::Threads> g_registryMutex;
 std::unordered_map<ThreadId, std::weak_ptr<CThreadControl>>& Registry()
 {
     static auto* registry = new std::unordered_map<ThreadId, std::weak_ptr<CThreadControl>>();
@@ -45,7 +46,7 @@ std::unordered_map<ThreadId, std::weak_ptr<CThreadControl>>& Registry()
 // lock by ending threads.
 constexpr int kMaxEndCleanups = 8;
 std::atomic<void (*)()> g_endCleanups[kMaxEndCleanups];
-std::mutex g_endCleanupsMutex;
+Velk::System::TMutex<Velk::System::ELockKind::Threads> g_endCleanupsMutex;
 
 void RunEndCleanups()
 {
@@ -66,7 +67,7 @@ void* ThreadEntry(void* argument)
     start.reset();
     t_threadId = control->id;
     {
-        std::lock_guard<std::mutex> lock(control->mutex);
+        std::lock_guard lock(control->mutex);
         control->kernelId = static_cast<pid_t>(::syscall(SYS_gettid));
     }
     control->condition.notify_all();
@@ -75,11 +76,11 @@ void* ThreadEntry(void* argument)
     RunEndCleanups();
 
     {
-        std::lock_guard<std::mutex> lock(g_registryMutex);
+        std::lock_guard lock(g_registryMutex);
         Registry().erase(control->id);
     }
     {
-        std::lock_guard<std::mutex> lock(control->mutex);
+        std::lock_guard lock(control->mutex);
         control->ended = true;
     }
     control->condition.notify_all();
@@ -127,14 +128,14 @@ void WaitForThreadEnd(ThreadId threadId)
         return;
     ThreadHandle control;
     {
-        std::lock_guard<std::mutex> lock(g_registryMutex);
+        std::lock_guard lock(g_registryMutex);
         auto it = Registry().find(threadId);
         if (it != Registry().end())
             control = it->second.lock();
     }
     if (!control)
         return;
-    std::unique_lock<std::mutex> lock(control->mutex);
+    std::unique_lock lock(control->mutex);
     control->condition.wait(lock, [&] { return control->ended; });
 }
 
@@ -142,7 +143,7 @@ bool AddThreadEndCleanup(void (*cleanup)())
 {
     if (!cleanup)
         return false;
-    std::lock_guard<std::mutex> lock(g_endCleanupsMutex);
+    std::lock_guard lock(g_endCleanupsMutex);
     for (auto& slot : g_endCleanups) {
         void (*present)() = slot.load();
         if (present == cleanup)
@@ -171,7 +172,7 @@ bool SetThreadPriorityLevel(const ThreadHandle& thread, float priority)
     if (!thread)
         return false;
     const int nice = NiceForLevel(MapThreadPriority(priority));
-    std::unique_lock<std::mutex> lock(thread->mutex);
+    std::unique_lock lock(thread->mutex);
     // The kernel id is published as the thread's first action.
     thread->condition.wait(lock, [&] { return thread->ended || thread->kernelId != 0; });
     if (thread->ended)
@@ -208,7 +209,7 @@ int CThread::Start(float priority)
     control->procedure = m_procedure;
     control->userPointer = m_userPointer;
     {
-        std::lock_guard<std::mutex> lock(g_registryMutex);
+        std::lock_guard lock(g_registryMutex);
         Registry()[control->id] = control;
     }
 
@@ -226,7 +227,7 @@ int CThread::Start(float priority)
         delete start;
         m_handle.reset();
         m_threadId = 0;
-        std::lock_guard<std::mutex> lock(g_registryMutex);
+        std::lock_guard lock(g_registryMutex);
         Registry().erase(control->id);
         return 0;
     }
@@ -245,7 +246,7 @@ uint32_t CThread::Wait(int milliseconds)
     ThreadHandle control = m_handle;
     if (!control)
         return kWaitObject0;
-    std::unique_lock<std::mutex> lock(control->mutex);
+    std::unique_lock lock(control->mutex);
     if (milliseconds < 0) {
         control->condition.wait(lock, [&] { return control->ended; });
         return kWaitObject0;

@@ -83,7 +83,6 @@ void CThreadInvokerSerializer::DrainFromTarget()
     // target's thread has to do meanwhile (its window's input and paint).
     bool postSelf = false;
     {
-        CScopedLock executionLock(m_executionLock);
         CScopedLock lock(m_queueLock);
         postSelf = m_active && !m_queue.empty() && !m_selfPosted && !UsesTimer();
         m_selfPosted = m_selfPosted || postSelf;
@@ -94,7 +93,9 @@ void CThreadInvokerSerializer::DrainFromTarget()
 
 void CThreadInvokerSerializer::Execute()
 {
-    CScopedLock executionLock(m_executionLock);
+    // Batches run one at a time; Deactivate and Clear wait for one under way
+    // on another thread.
+    CRunGate::CRun run(m_batchGate);
     // One batch: what was queued when it started. A command that posts the
     // next one does not hold the thread for as long as it keeps doing so.
     size_t batch = 0;
@@ -102,11 +103,11 @@ void CThreadInvokerSerializer::Execute()
         CScopedLock lock(m_queueLock);
         batch = m_queue.size();
     }
-    for (; batch > 0 && m_active; --batch) {
+    for (; batch > 0; --batch) {
         Velk::Core::TOwnership<ICommand> holder;
         {
             CScopedLock lock(m_queueLock);
-            if (m_queue.empty())
+            if (!m_active || m_queue.empty())
                 break;
             holder = std::move(m_queue.front());
             m_queue.pop_front();
@@ -120,18 +121,16 @@ void CThreadInvokerSerializer::Activate()
 {
     bool postSelf = false;
     {
-        CScopedLock executionLock(m_executionLock);
+        CScopedLock lock(m_queueLock);
         m_active = true;
         if (!UsesTimer()) {
-            CScopedLock lock(m_queueLock);
             // Also when a drain was asked for: the target may have dropped it.
             postSelf = !m_queue.empty();
             m_selfPosted = m_selfPosted || postSelf;
         }
     }
-    // The timer is (un)registered outside the execution lock: a tick in
-    // progress holds the provider's lock for its timer while it waits for
-    // the execution lock.
+    // The timer is (un)registered outside the queue lock: the provider waits
+    // there for a tick in progress.
     if (UsesTimer())
         m_timerProvider->AddTimer(m_refreshMs, this);
     else if (postSelf)
@@ -142,10 +141,12 @@ void CThreadInvokerSerializer::Deactivate()
 {
     bool wasActive;
     {
-        CScopedLock executionLock(m_executionLock);
+        CScopedLock lock(m_queueLock);
         wasActive = m_active;
         m_active = false;
     }
+    // A batch under way on another thread ends with the command it runs.
+    m_batchGate.WaitIdle();
     if (wasActive && UsesTimer())
         m_timerProvider->RemoveTimer(this, false);
 }
@@ -165,8 +166,8 @@ void CThreadInvokerSerializer::Flush()
 void CThreadInvokerSerializer::Clear()
 {
     std::list<Velk::Core::TOwnership<ICommand>> dropped;
+    m_batchGate.WaitIdle();
     {
-        CScopedLock executionLock(m_executionLock);
         CScopedLock lock(m_queueLock);
         dropped.swap(m_queue);
         m_selfPosted = false;
@@ -194,7 +195,7 @@ int CThreadInvokerSerializer::GetRefreshTime() const
 
 bool CThreadInvokerSerializer::IsActive()
 {
-    CScopedLock executionLock(m_executionLock);
+    CScopedLock lock(m_queueLock);
     return m_active;
 }
 

@@ -4,6 +4,7 @@
 #include "core/ownership/TOwnership.h"
 #include "core/system/CCriticalSection.h"
 #include "core/system/CLifeLine.h"
+#include "core/system/CRunGate.h"
 #include "core/system/IRefreshTime.h"
 #include "core/system/IThreadInvoker.h"
 #include "core/system/ITimerProvider.h"
@@ -58,10 +59,11 @@ private:
     std::list<Velk::Core::TOwnership<Velk::Core::ICommand>> m_queue;
     ITimerProvider* m_timerProvider;
     IThreadInvoker* m_target;
-    CCriticalSection m_queueLock;
-    CCriticalSection m_executionLock;
+    CCriticalSection m_queueLock {Velk::System::ELockKind::CommandQueue};
+    // One batch at a time, run with no lock held (a command may reach a host).
+    CRunGate m_batchGate;
     std::atomic<int> m_refreshMs;
-    bool m_active = false;   // under the execution lock
+    bool m_active = false;   // under the queue lock
     bool m_accepting = true; // under the queue lock
     bool m_selfPosted = false; // under the queue lock: a drain is asked of the target
     LifeLinePtr m_lifeLine;

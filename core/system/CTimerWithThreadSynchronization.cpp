@@ -22,8 +22,8 @@ public:
 
     void Execute() override
     {
-        CScopedLock lock(m_lifeLine->GetLock());
-        if (m_lifeLine->IsAliveLocked())
+        CRunGate::CRun run(m_lifeLine->GetGate());
+        if (run)
             m_owner->RunCommand(m_command);
     }
 

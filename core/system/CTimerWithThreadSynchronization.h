@@ -57,7 +57,7 @@ private:
     Velk::Core::ICommand* m_command;
     CTimerWithThreadSynchronization* m_owner;
     bool m_ready = true; // under m_lock: no run is waiting on the target
-    CCriticalSection m_lock;
+    CCriticalSection m_lock {Velk::System::ELockKind::CommandRun};
     int m_skipCount = 0; // tick thread only
     IThreadInvoker* m_target;
     LifeLinePtr m_lifeLine;

@@ -1,30 +1,105 @@
 #pragma once
 
-#include "core/system/CCriticalSection.h"
-
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace Velk::System {
 
-// The plug-in's own locks, each kind named for the check below. Every such
-// lock records itself per thread while it is held; builds with assertions
-// check the record at each call into a host.
+// Every lock of ours, by what it guards. Each lock names its kind where it is
+// declared (CCriticalSection's constructor, TMarkedMutex's argument) and
+// records itself per thread while held: builds with assertions record every
+// kind and check the record at each call into a host; release builds record
+// only the kinds marked "every build" below (a timer skips its round under
+// them) and nothing else. tests/layers/LockListTest.cpp fails on a lock of the
+// tree that is neither of a kind here nor in kLocksWithoutKind.
 enum class ELockKind
 {
+    // Recorded in every build.
     HostTurn,      // the window's turn for host calls made without its thread
     WindowLock,    // the window's values
     WindowPublish, // the window's published state
     CoreState,     // the core's state owner
     CoreApply,     // the core's restore apply
     ModelState,    // the product model's state
+    // Recorded in builds with assertions.
+    CoreIOConfig,  // the core's I/O configuration: a listener sets the filter up under it
+    MidiSettings,  // the MIDI controller's settings, changed and applied whole under it
+    Presets,       // the presets' lists and current name
+    PluginFiles,   // one writer at a time of the plug-in's settings and state files
+    WindowQueue,   // the window thread's queue of host calls and jobs
+    CaptureProxy,  // a window's timer proxy of a captured object
+    ModelProxy,    // a data-model proxy's values (its thread's copy of another's object)
+    ModelPost,     // a model action's post guard: the action's posts against its end
+    ModelLoading,  // a custom property's loading against its end
+    ModelCopy,     // an app model's saved state copy
+    Threads,       // the threads' registry, end cleanups and start handshake
+    CommandQueue,  // a queue of commands or timers, changed under it
+    CommandRun,    // held while one command or timer runs, so that its removal waits for it
+    Events,        // an event provider's listeners and notifiers
+    LifeLine,      // an object's life line: held while a call may reach the object
+    Graphics,      // the pictures', fonts', cursors' and text measuring's caches
+    Windows,       // the window classes and the widgets' adapters
+    ActionTrigger, // an action trigger's target against its end
+    MessageLog,    // a message log and the log an engine writes to
+    Network,       // a URL load or open and its result
+    Access,        // the content accounts, budgets, folders and class tables
+    Script,        // the script engine's tables, compiles and pools
+    ScriptThread,  // a script thread's state
+    PluginHosting, // the hosted plug-ins' modules, processing, editors and tables
+    HostTool,      // the host tool's driven model clock
+    Leaf,          // pure leaves: nothing but their own fields is touched under them
+    Unnamed,       // a critical section made without a kind (kLocksWithoutKind says where)
     kCount
+};
+
+// The kinds recorded by every build.
+constexpr bool IsRecordedInEveryBuild(ELockKind kind)
+{
+    return kind <= ELockKind::ModelState;
+}
+
+#ifdef NDEBUG
+constexpr bool kRecordsEveryLock = false;
+#else
+constexpr bool kRecordsEveryLock = true;
+#endif
+
+constexpr bool IsRecorded(ELockKind kind)
+{
+    return kRecordsEveryLock || IsRecordedInEveryBuild(kind);
+}
+
+// What a lock of each kind is, for the check's message.
+const char* LockKindName(ELockKind kind);
+
+// Locks of the tree declared without a kind of the list, each with why: a
+// standard one records nothing, a critical section is recorded as Unnamed.
+// Matched by file (a folder when it ends in '/') and the name declared on the
+// lock's line (any, when empty).
+struct SLockWithoutKind
+{
+    const char* file;
+    const char* name;
+    const char* why;
+};
+
+inline constexpr SLockWithoutKind kLocksWithoutKind[] = {
+    {"audio/plugin/core/CHostDoor.h", "m_lock",
+     "the door's own count of calls under way, with its condition: taken inside the door, never across a call"},
+    {"platform/", "",
+     "the platform layer lies below the record (core): its locks guard its own tables and queues"},
 };
 
 void MarkLockTaken(ELockKind kind);
 void MarkLockReleased(ELockKind kind);
-// Whether the calling thread holds any lock of ours (a timer that tells the
-// host skips its round inside a modal loop run under one).
+// Whether the calling thread holds a lock of a kind recorded in every build
+// (a timer that tells the host skips its round inside a modal loop run under
+// one).
 bool HoldsMarkedLock();
+// Whether the calling thread holds a lock of any kind its build records.
+bool HoldsRecordedLock();
 #ifndef NDEBUG
 // Stops the process with a message naming `what` and the lock held, when the
 // calling thread holds one of ours: a call into a host must not.
@@ -33,7 +108,8 @@ void CheckNoMarkedLockHeld(const char* what);
 inline void CheckNoMarkedLockHeld(const char*) {}
 #endif
 
-// A standard mutex (plain or recursive) that records itself while held.
+// A standard mutex (plain, recursive, timed or shared) that records itself
+// while held.
 template <class TMutex, ELockKind Kind>
 class TMarkedMutex
 {
@@ -41,47 +117,148 @@ public:
     void lock()
     {
         m_mutex.lock();
-        MarkLockTaken(Kind);
+        Taken();
     }
     bool try_lock()
     {
         if (!m_mutex.try_lock())
             return false;
-        MarkLockTaken(Kind);
+        Taken();
         return true;
     }
     void unlock()
     {
-        MarkLockReleased(Kind);
+        Released();
         m_mutex.unlock();
+    }
+    template <class TDuration>
+    bool try_lock_for(const TDuration& duration)
+        requires requires(TMutex& m) { m.try_lock_for(duration); }
+    {
+        if (!m_mutex.try_lock_for(duration))
+            return false;
+        Taken();
+        return true;
+    }
+    template <class TTime>
+    bool try_lock_until(const TTime& time)
+        requires requires(TMutex& m) { m.try_lock_until(time); }
+    {
+        if (!m_mutex.try_lock_until(time))
+            return false;
+        Taken();
+        return true;
+    }
+    void lock_shared()
+        requires requires(TMutex& m) { m.lock_shared(); }
+    {
+        m_mutex.lock_shared();
+        Taken();
+    }
+    bool try_lock_shared()
+        requires requires(TMutex& m) { m.try_lock_shared(); }
+    {
+        if (!m_mutex.try_lock_shared())
+            return false;
+        Taken();
+        return true;
+    }
+    void unlock_shared()
+        requires requires(TMutex& m) { m.unlock_shared(); }
+    {
+        Released();
+        m_mutex.unlock_shared();
     }
 
 private:
+    friend class CMarkedCondition;
+
+    static void Taken()
+    {
+        if constexpr (IsRecorded(Kind))
+            MarkLockTaken(Kind);
+    }
+    static void Released()
+    {
+        if constexpr (IsRecorded(Kind))
+            MarkLockReleased(Kind);
+    }
+
     TMutex m_mutex;
 };
 
-// A re-entrant critical section that records itself while held.
 template <ELockKind Kind>
-class TMarkedCriticalSection : public CCriticalSection
+using TMutex = TMarkedMutex<std::mutex, Kind>;
+template <ELockKind Kind>
+using TRecursiveMutex = TMarkedMutex<std::recursive_mutex, Kind>;
+
+// A condition variable for a marked std::mutex: while it waits the lock is let
+// go, and so is its record.
+class CMarkedCondition
 {
 public:
-    void Lock() override
+    void notify_one() noexcept { m_condition.notify_one(); }
+    void notify_all() noexcept { m_condition.notify_all(); }
+
+    template <ELockKind Kind>
+    void wait(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock)
     {
-        CCriticalSection::Lock();
-        MarkLockTaken(Kind);
+        Wait(lock, [&](std::unique_lock<std::mutex>& inner) {
+            m_condition.wait(inner);
+            return true;
+        });
     }
-    void Unlock() override
+    template <ELockKind Kind, class TPredicate>
+    void wait(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock, TPredicate predicate)
     {
-        MarkLockReleased(Kind);
-        CCriticalSection::Unlock();
+        while (!predicate())
+            wait(lock);
     }
-    bool TryLock() override
+    template <ELockKind Kind, class TClock, class TDuration>
+    std::cv_status wait_until(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock,
+                              const std::chrono::time_point<TClock, TDuration>& time)
     {
-        if (!CCriticalSection::TryLock())
-            return false;
-        MarkLockTaken(Kind);
+        std::cv_status status = std::cv_status::no_timeout;
+        Wait(lock, [&](std::unique_lock<std::mutex>& inner) {
+            status = m_condition.wait_until(inner, time);
+            return true;
+        });
+        return status;
+    }
+    template <ELockKind Kind, class TClock, class TDuration, class TPredicate>
+    bool wait_until(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock,
+                    const std::chrono::time_point<TClock, TDuration>& time, TPredicate predicate)
+    {
+        while (!predicate())
+            if (wait_until(lock, time) == std::cv_status::timeout)
+                return predicate();
         return true;
     }
+    template <ELockKind Kind, class TRep, class TPeriod>
+    std::cv_status wait_for(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock,
+                            const std::chrono::duration<TRep, TPeriod>& duration)
+    {
+        return wait_until(lock, std::chrono::steady_clock::now() + duration);
+    }
+    template <ELockKind Kind, class TRep, class TPeriod, class TPredicate>
+    bool wait_for(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock,
+                  const std::chrono::duration<TRep, TPeriod>& duration, TPredicate predicate)
+    {
+        return wait_until(lock, std::chrono::steady_clock::now() + duration, std::move(predicate));
+    }
+
+private:
+    template <ELockKind Kind, class TWait>
+    static void Wait(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock, TWait&& waitOn)
+    {
+        std::unique_lock<std::mutex> inner(lock.mutex()->m_mutex, std::adopt_lock);
+        TMarkedMutex<std::mutex, Kind>::Released();
+        waitOn(inner);
+        TMarkedMutex<std::mutex, Kind>::Taken();
+        inner.release();
+    }
+
+    std::condition_variable m_condition;
 };
 
 } // namespace Velk::System

@@ -60,13 +60,13 @@ bool CManualPerformanceClock::WaitForEvent(CWaitableEvent& event, double millise
 
 void CManualPerformanceClock::AddWakeEvent(CWaitableEvent* event)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     m_wakeEvents.push_back(event);
 }
 
 void CManualPerformanceClock::RemoveWakeEvent(CWaitableEvent* event)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     auto it = std::find(m_wakeEvents.begin(), m_wakeEvents.end(), event);
     if (it != m_wakeEvents.end())
         m_wakeEvents.erase(it);
@@ -74,7 +74,7 @@ void CManualPerformanceClock::RemoveWakeEvent(CWaitableEvent* event)
 
 void CManualPerformanceClock::AdvanceTicks(int64_t ticks)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     m_count.fetch_add(ticks);
     for (CWaitableEvent* event : m_wakeEvents)
         event->Set();

@@ -1,4 +1,5 @@
 #include "core/win32/Win32UTF8.h"
+#include "core/system/HeldLocks.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -702,7 +703,7 @@ constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
 // Loader handles behind the module handles that the layer counted.
 struct CLoadedModules
 {
-    std::mutex mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::Leaf> mutex;
     struct CEntry
     {
         void* loader = nullptr;
@@ -741,7 +742,7 @@ HMODULE BaseOfLoaderHandle(void* loader)
 void AddReference(HMODULE module, void* loader)
 {
     CLoadedModules& modules = LoadedModules();
-    std::lock_guard<std::mutex> lock(modules.mutex);
+    std::lock_guard lock(modules.mutex);
     if (CLoadedModules::CEntry* entry = modules.Find(module)) {
         // The loader keeps one reference for us; our count tracks the rest.
         ++entry->count;
@@ -779,7 +780,7 @@ BOOL FreeLibrary(HMODULE module)
     CLoadedModules& modules = LoadedModules();
     void* loader = nullptr;
     {
-        std::lock_guard<std::mutex> lock(modules.mutex);
+        std::lock_guard lock(modules.mutex);
         for (auto it = modules.entries.begin(); it != modules.entries.end(); ++it) {
             if (it->first != module)
                 continue;

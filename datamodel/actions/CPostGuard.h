@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/events/ICommand.h"
+#include "core/system/HeldLocks.h"
 #include "core/system/IThreadInvoker.h"
 
 #include <functional>
@@ -26,7 +27,7 @@ public:
     // Runs posted until now are dropped.
     void Withdraw()
     {
-        std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+        std::lock_guard lock(m_state->mutex);
         m_state->alive = false;
     }
 
@@ -45,7 +46,7 @@ public:
 private:
     struct SState
     {
-        std::recursive_mutex mutex;
+        Velk::System::TRecursiveMutex<Velk::System::ELockKind::ModelPost> mutex;
         bool alive = true;
     };
 
@@ -58,7 +59,7 @@ private:
         }
         void Execute() override
         {
-            std::lock_guard<std::recursive_mutex> lock(m_state->mutex);
+            std::lock_guard lock(m_state->mutex);
             if (!m_state->alive)
                 return;
             m_run();

@@ -103,7 +103,7 @@ protected:
     Velk::Core::ICommand* m_endListener = nullptr;
     std::atomic<bool> m_refreshing {true};
     int m_refreshTime = kDefaultRefreshTime;
-    Velk::System::CCriticalSection m_lock;
+    Velk::System::CCriticalSection m_lock {Velk::System::ELockKind::ModelProxy};
     bool m_attached = true; // under m_lock
     std::atomic<bool> m_polling {false};
 };

@@ -83,7 +83,7 @@ private:
     std::atomic<bool> m_enableStale {false};
     std::atomic<bool> m_updateQueued {false};
     Velk::System::LifeLinePtr m_lifeLine;
-    mutable Velk::System::CCriticalSection m_proxyLock;
+    mutable Velk::System::CCriticalSection m_proxyLock {Velk::System::ELockKind::ModelProxy};
 };
 
 } // namespace Velk::DataModel::Objects

@@ -47,7 +47,7 @@ private:
     std::atomic<bool> m_notifyQueued {false};
     mutable Velk::Core::TCommand<CConstObjectInfoProxy> m_refreshInfoCommand;
     Velk::System::LifeLinePtr m_lifeLine;
-    mutable Velk::System::CCriticalSection m_lock;
+    mutable Velk::System::CCriticalSection m_lock {Velk::System::ELockKind::ModelProxy};
 };
 
 } // namespace Velk::DataModel

@@ -358,7 +358,7 @@ protected:
     std::atomic<bool> m_updateQueued {false};
     std::atomic<bool> m_captureQueued {false};
     Velk::System::LifeLinePtr m_lifeLine;
-    mutable Velk::System::CCriticalSection m_proxyLock;
+    mutable Velk::System::CCriticalSection m_proxyLock {Velk::System::ELockKind::ModelProxy};
 };
 
 // The writable proxy: writes go to the source through the owner invoker,

@@ -19,7 +19,7 @@ public:
     {
         CCustomPropertyDelayLoadHandler* handler = nullptr;
         {
-            std::lock_guard<std::mutex> lock(m_lifeLine->mutex);
+            std::lock_guard lock(m_lifeLine->mutex);
             handler = m_lifeLine->handler;
         }
         // The handler lives on the invoker's thread, which runs this command.
@@ -43,7 +43,7 @@ CCustomPropertyDelayLoadHandler::CCustomPropertyDelayLoadHandler(ModelFaces::ICu
 CCustomPropertyDelayLoadHandler::~CCustomPropertyDelayLoadHandler()
 {
     {
-        std::lock_guard<std::mutex> lock(m_lifeLine->mutex);
+        std::lock_guard lock(m_lifeLine->mutex);
         m_lifeLine->handler = nullptr;
     }
     Velk::Core::IDestroy* token = nullptr;
@@ -56,7 +56,7 @@ CCustomPropertyDelayLoadHandler::~CCustomPropertyDelayLoadHandler()
 void CCustomPropertyDelayLoadHandler::TakeTokenAndPending(Velk::Core::IDestroy*& token,
                                                           IDynamicPropertyValue*& pending)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     token = m_token;
     pending = m_pending;
     m_token = nullptr;
@@ -65,7 +65,7 @@ void CCustomPropertyDelayLoadHandler::TakeTokenAndPending(Velk::Core::IDestroy*&
 
 bool CCustomPropertyDelayLoadHandler::IsRegistered() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_token != nullptr;
 }
 
@@ -73,7 +73,7 @@ void CCustomPropertyDelayLoadHandler::Attach(const IDynamicPropertyValue* value)
 {
     Velk::Core::IDestroy* old = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         old = m_token;
         m_token = nullptr;
     }
@@ -85,14 +85,14 @@ void CCustomPropertyDelayLoadHandler::Attach(const IDynamicPropertyValue* value)
     if (!delayed)
         return;
     Velk::Core::IDestroy* token = delayed->RegisterLoadedCommand(this);
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     m_token = token;
 }
 
 void CCustomPropertyDelayLoadHandler::Execute(IDynamicPropertyValue* value)
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         delete m_pending;
         m_pending = value;
     }

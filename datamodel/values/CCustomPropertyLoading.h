@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/system/CMTEventProvider.h"
+#include "core/system/HeldLocks.h"
 #include "core/system/IThreadInvoker.h"
 #include "datamodel/capture/ICustomPropertyAdapter.h"
 #include "datamodel/persistence/ModelValueSerializers.h"
@@ -35,7 +36,7 @@ public:
 private:
     struct SLifeLine
     {
-        std::mutex mutex;
+        Velk::System::TMutex<Velk::System::ELockKind::ModelLoading> mutex;
         CCustomPropertyDelayLoadHandler* handler;
     };
     class CApplyCommand;
@@ -47,7 +48,7 @@ private:
     ModelFaces::ICustom* m_object;
     Velk::System::IThreadInvoker* m_invoker;
     Velk::System::CMTEventProvider m_events;
-    mutable std::mutex m_mutex;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::ModelLoading> m_mutex;
     IDynamicPropertyValue* m_pending = nullptr;
     Velk::Core::IDestroy* m_token = nullptr;
     bool m_loaded = false;

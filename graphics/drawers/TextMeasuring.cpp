@@ -31,7 +31,7 @@ struct CMeasuringSurface
 
 Velk::System::CCriticalSection& MeasuringLock()
 {
-    static Velk::System::CCriticalSection lock;
+    static Velk::System::CCriticalSection lock {Velk::System::ELockKind::Graphics};
     return lock;
 }
 

@@ -40,7 +40,7 @@ private:
         size_t operator()(const CFontDescription& d) const { return HashFontFaceName(d); }
     };
 
-    Velk::System::CCriticalSection m_lock;
+    Velk::System::CCriticalSection m_lock {Velk::System::ELockKind::Graphics};
     boost::unordered_map<CFontDescription, CEntry*, CHash> m_fonts;
 };
 

@@ -122,7 +122,7 @@ private:
     // Lock order: a proxy's lock before the lock of the cache it wraps (its
     // loaders call the shared cache with their own lock held); nothing takes
     // them the other way round.
-    Velk::System::CCriticalSection m_lock;
+    Velk::System::CCriticalSection m_lock {Velk::System::ELockKind::Graphics};
 };
 
 // The process-wide cache: loads the files.

@@ -47,7 +47,7 @@ private:
 
     boost::unordered_map<Velk::Core::CCharString, ICursor*, Velk::CoreUtilities::CCharStringHash> m_cursors;
     Velk::Graphics::CGraphicResourcesManager m_graphics;
-    Velk::System::CCriticalSection m_cursorLock;
+    Velk::System::CCriticalSection m_cursorLock {Velk::System::ELockKind::Graphics};
 };
 
 // A skin's resources: its own references, given back when the skin goes.

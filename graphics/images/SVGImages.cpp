@@ -1,5 +1,6 @@
 #include "graphics/images/SVGImages.h"
 
+#include "core/system/HeldLocks.h"
 #include "graphics/bitmaps/CBitmap.h"
 #include "graphics/bitmaps/GdiUtilities.h"
 #include "graphics/images/ImageFiles.h"
@@ -222,7 +223,7 @@ struct CNanoSVGImage::SRasterEntry
     // picture's shapes within kMostSVGPictureDrawCost). Under lock.
     size_t next = 0;
     size_t end = 0;
-    std::mutex lock;
+    Velk::System::TMutex<Velk::System::ELockKind::Graphics> lock;
 };
 
 // The rasters of one picture by scale and phase, the most recent first.
@@ -233,7 +234,7 @@ public:
 
     std::shared_ptr<SEntry> Find(const SRasterKey& key)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard lock(m_lock);
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
             if ((*it)->key == key) {
                 std::rotate(m_entries.begin(), it, it + 1);
@@ -248,7 +249,7 @@ public:
                  CRasterHold& hold)
     {
         {
-            std::lock_guard<std::mutex> lock(m_lock);
+            std::lock_guard lock(m_lock);
             if (m_entries.size() >= kKept)
                 m_entries.pop_back();
         }
@@ -259,7 +260,7 @@ public:
     // when there is one (this one's pixels given back as it goes).
     std::shared_ptr<SEntry> Keep(std::shared_ptr<SEntry> entry)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard lock(m_lock);
         for (const std::shared_ptr<SEntry>& kept : m_entries)
             if (kept->key == entry->key)
                 return kept;
@@ -271,7 +272,7 @@ public:
 
     size_t Count()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard lock(m_lock);
         return m_entries.size();
     }
 
@@ -281,11 +282,11 @@ public:
         // further holds its own for as long as the draw takes.
         std::vector<std::shared_ptr<SEntry>> entries;
         {
-            std::lock_guard<std::mutex> lock(m_lock);
+            std::lock_guard lock(m_lock);
             entries = m_entries;
         }
         return std::all_of(entries.begin(), entries.end(), [](const std::shared_ptr<SEntry>& entry) {
-            const std::lock_guard<std::mutex> drawing(entry->lock);
+            const std::lock_guard drawing(entry->lock);
             return entry->next >= entry->end;
         });
     }
@@ -297,7 +298,7 @@ public:
     std::shared_ptr<Velk::System::CContentPixelAccount> WindowAccount()
     {
         std::shared_ptr<Velk::System::CContentPixelAccount> account = Velk::System::GetContentPixelAccount();
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard lock(m_lock);
         if (account)
             m_window = account;
         else
@@ -308,7 +309,7 @@ public:
 private:
     static constexpr size_t kKept = 4;
 
-    std::mutex m_lock;
+    Velk::System::TMutex<Velk::System::ELockKind::Graphics> m_lock;
     std::vector<std::shared_ptr<SEntry>> m_entries;
     std::weak_ptr<Velk::System::CContentPixelAccount> m_window;
 };
@@ -602,7 +603,7 @@ bool CNanoSVGImage::DrawFromRaster(const SRasterKey& key, int width, int height,
             NoteFirstCut(m_drawnWhenCut, made->end);
         entry = m_rasters->Keep(std::move(made));
     }
-    const std::lock_guard<std::mutex> lock(entry->lock);
+    const std::lock_guard lock(entry->lock);
     if (entry->next < entry->end)
         DrawFurther(*entry);
     if (entry->next < entry->end) {

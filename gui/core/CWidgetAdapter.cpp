@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    Velk::System::CCriticalSection m_lock;
+    Velk::System::CCriticalSection m_lock {Velk::System::ELockKind::Windows};
     std::vector<CWidgetAdapter*> m_adapters;
 };
 

@@ -134,7 +134,7 @@ bool CWin32ThreadInvokerBase::RunPending(WPARAM wParam, LPARAM lParam)
     if (lParam != kInvokerTag || !wParam)
         return false;
     auto* record = reinterpret_cast<CInvokerCommandRecord*>(wParam);
-    CScopedLock run(m_runLock);
+    Velk::System::CRunGate::CRun run(m_runGate);
     bool found;
     {
         CScopedLock lock(m_pendingLock);
@@ -187,7 +187,7 @@ void CWin32ThreadInvokerBase::Flush()
         CScopedLock lock(m_pendingLock);
         m_target = nullptr;
     }
-    CScopedLock run(m_runLock);
+    Velk::System::CRunGate::CRun run(m_runGate);
     for (CInvokerCommandRecord* record : TakePending()) {
         Execute(*record);
         Finish(record, true);
@@ -196,7 +196,7 @@ void CWin32ThreadInvokerBase::Flush()
 
 void CWin32ThreadInvokerBase::Clear()
 {
-    CScopedLock run(m_runLock);
+    Velk::System::CRunGate::CRun run(m_runGate);
     for (CInvokerCommandRecord* record : TakePending())
         Finish(record, false);
 }
@@ -205,7 +205,7 @@ bool CInvokerLink::RunPending(WPARAM wParam, LPARAM lParam)
 {
     CWin32ThreadInvokerBase* invoker;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         invoker = m_invoker;
         if (!invoker)
             return false;
@@ -214,7 +214,7 @@ bool CInvokerLink::RunPending(WPARAM wParam, LPARAM lParam)
     }
     const bool handled = invoker->RunPending(wParam, lParam);
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         if (--m_busy == 0)
             m_busyThread = 0;
     }
@@ -224,7 +224,7 @@ bool CInvokerLink::RunPending(WPARAM wParam, LPARAM lParam)
 
 void CInvokerLink::Cut()
 {
-    std::unique_lock<std::mutex> guard(m_mutex);
+    std::unique_lock guard(m_mutex);
     m_invoker = nullptr;
     const DWORD self = GetCurrentThreadId();
     m_idle.wait(guard, [&] { return m_busy == 0 || m_busyThread == self; });

@@ -7,6 +7,8 @@
 #include "core/events/ICommand.h"
 #include "core/ownership/TOwnership.h"
 #include "core/system/CCriticalSection.h"
+#include "core/system/CRunGate.h"
+#include "core/system/HeldLocks.h"
 #include "core/system/IThreadInvoker.h"
 #include "platform/win32/WinUser.h"
 
@@ -68,15 +70,17 @@ public:
     void Clear();
 
 protected:
-    // Takes the pending set (the run lock must be held).
+    // Takes the pending set (inside a run of the run gate).
     std::set<CInvokerCommandRecord*> TakePending();
     // After a record ran or was dropped: frees it unless its waiter does.
     void Finish(CInvokerCommandRecord* record, bool ran);
 
     HWND m_target;
     std::set<CInvokerCommandRecord*> m_pending;
-    Velk::System::CCriticalSection m_pendingLock;
-    Velk::System::CCriticalSection m_runLock;
+    Velk::System::CCriticalSection m_pendingLock {Velk::System::ELockKind::CommandQueue};
+    // Runs one record at a time with no lock held (a command may reach a
+    // host); Clear waits for a run under way on another thread.
+    Velk::System::CRunGate m_runGate;
 };
 
 // The invoker of a native widget or window: it posts to the owner's window.
@@ -95,8 +99,8 @@ public:
     void Cut();
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_idle;
+    Velk::System::TMutex<Velk::System::ELockKind::CommandQueue> m_mutex;
+    Velk::System::CMarkedCondition m_idle;
     CWin32ThreadInvokerBase* m_invoker;
     int m_busy = 0;
     DWORD m_busyThread = 0;

@@ -35,7 +35,7 @@ private:
     CWin32WindowClassManager() = default;
 
     std::map<Velk::Core::CCharString, HINSTANCE> m_classes;
-    Velk::System::CCriticalSection m_lock;
+    Velk::System::CCriticalSection m_lock {Velk::System::ELockKind::Windows};
 };
 
 } // namespace Velk::GUI

@@ -25,6 +25,7 @@
 #include <pthread.h>
 #include <xbyak/xbyak.h>
 
+#include "core/system/HeldLocks.h"
 #include "math/functions/IFunction.h"
 #endif
 
@@ -498,7 +499,7 @@ public:
     void* Place(const uint8_t* code, size_t size)
     {
         const size_t need = (size + kGrain - 1) / kGrain * kGrain;
-        const std::lock_guard<std::mutex> lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         if (m_refused)
             return nullptr;
         for (CChunk& chunk : m_chunks) {
@@ -514,7 +515,7 @@ public:
     bool Release(void* run, size_t size)
     {
         const size_t need = (size + kGrain - 1) / kGrain * kGrain;
-        const std::lock_guard<std::mutex> lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         for (CChunk& chunk : m_chunks) {
             if (run < chunk.run || run >= chunk.run + chunk.size)
                 continue;
@@ -621,7 +622,7 @@ private:
         return true;
     }
 
-    std::mutex m_mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::Leaf> m_mutex;
     std::vector<CChunk> m_chunks;
     std::vector<std::pair<uint8_t*, size_t>> m_forgotten;
     bool m_refused = false;

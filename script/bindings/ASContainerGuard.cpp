@@ -1,6 +1,7 @@
 // The add-on's arrays and dictionaries, their calls that run script code
 // guarded: see ContainerGuard.h.
 
+#include "core/system/HeldLocks.h"
 #include "script/bindings/ContainerGuard.h"
 
 #include "script/bindings/ScriptLibraries.h"
@@ -31,7 +32,7 @@ namespace {
 
 // Few containers are in use at once (one per call that runs script code
 // under way), so a short list does.
-std::mutex g_inUseLock;
+Velk::System::TMutex<Velk::System::ELockKind::Script> g_inUseLock;
 std::vector<const void*> g_inUse;
 std::atomic<int> g_inUseCount {0};
 
@@ -44,7 +45,7 @@ void MarkInUse(const void* container)
 {
     if (!container)
         return;
-    std::lock_guard<std::mutex> lock(g_inUseLock);
+    std::lock_guard lock(g_inUseLock);
     g_inUse.push_back(container);
     g_inUseCount.fetch_add(1, std::memory_order_release);
 }
@@ -53,7 +54,7 @@ void UnmarkInUse(const void* container)
 {
     if (!container)
         return;
-    std::lock_guard<std::mutex> lock(g_inUseLock);
+    std::lock_guard lock(g_inUseLock);
     const auto found = std::find(g_inUse.rbegin(), g_inUse.rend(), container);
     if (found != g_inUse.rend()) {
         g_inUse.erase(std::next(found).base());
@@ -81,7 +82,7 @@ bool IsContainerInUse(const void* container)
 {
     if (!container || !AnyInUse())
         return false;
-    std::lock_guard<std::mutex> lock(g_inUseLock);
+    std::lock_guard lock(g_inUseLock);
     return std::find(g_inUse.begin(), g_inUse.end(), container) != g_inUse.end();
 }
 

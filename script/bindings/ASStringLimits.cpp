@@ -8,6 +8,7 @@
 // the string's copies, assignments and growth through the same filter, the
 // arrays through the add-on's memory functions.
 
+#include "core/system/HeldLocks.h"
 #include "script/bindings/CForwardingEngine.h"
 #include "script/bindings/ContainerGuard.h"
 #include "script/bindings/ScriptMemory.h"
@@ -173,7 +174,7 @@ struct SStringCharge
 };
 
 // Never destroyed either.
-std::mutex& g_stringChargesLock = *new std::mutex();
+Velk::System::TMutex<Velk::System::ELockKind::Script>& g_stringChargesLock = *new Velk::System::TMutex<Velk::System::ELockKind::Script>();
 
 std::unordered_map<const void*, SStringCharge>& StringCharges()
 {
@@ -185,7 +186,7 @@ std::unordered_map<const void*, SStringCharge>& StringCharges()
 // What one of the tables holds charged to key (0: nothing).
 size_t ChargedIn(const std::unordered_map<const void*, SStringCharge>& charges, const void* key)
 {
-    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
+    const std::lock_guard lock(g_stringChargesLock);
     const auto found = charges.find(key);
     return found == charges.end() ? 0 : found->second.bytes;
 }
@@ -220,7 +221,7 @@ bool AdmitGrowth(const void* text, uint64_t size)
 void SettleIn(std::unordered_map<const void*, SStringCharge>& charges, const void* key, size_t bytes,
               const AccountPtr* account)
 {
-    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
+    const std::lock_guard lock(g_stringChargesLock);
     const auto found = charges.find(key);
     if (found != charges.end()) {
         SStringCharge& charge = found->second;
@@ -280,7 +281,7 @@ void ForgetString(const void* text)
 {
     if (HeapBytes(text) == 0)
         return;
-    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
+    const std::lock_guard lock(g_stringChargesLock);
     auto& charges = StringCharges();
     const auto found = charges.find(text);
     if (found == charges.end())
@@ -850,7 +851,7 @@ bool ChargeNewStrings(void* const* first, size_t count, CASEngine* wrapper, cons
         return false;
     }
     (*account)->ForceCharge(bytes);
-    const std::lock_guard<std::mutex> lock(g_stringChargesLock);
+    const std::lock_guard lock(g_stringChargesLock);
     auto& charges = StringCharges();
     for (size_t i = 0; i < count; ++i) {
         const size_t heap = HeapBytes(first[i]);

@@ -4,6 +4,7 @@
 #include "appengine/access/CRunBudget.h"
 #include "appengine/access/CSkinAuthority.h"
 #include "appengine/access/ContentBudgets.h"
+#include "core/system/HeldLocks.h"
 #include "script/bindings/LongCalls.h"
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/CASEngine.h"
@@ -83,7 +84,7 @@ public:
     void Close()
     {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard lock(m_mutex);
             m_closed = true;
         }
         m_available.notify_all();
@@ -101,7 +102,7 @@ public:
         CScriptAny* message = new CScriptAny(context->GetEngine());
         *message = *original;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard lock(m_mutex);
             m_messages.push_back(message);
         }
         m_available.notify_one();
@@ -114,7 +115,7 @@ public:
     {
         // The sender runs while this script waits.
         const CScriptExecutionLock::CRelease waiting(timeout != 0 ? ActiveExecutionLock() : nullptr);
-        std::unique_lock<std::mutex> lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         const auto ready = [this] { return !m_messages.empty() || m_closed; };
         if (timeout != 0) {
             const auto end = Clock::now() + std::chrono::milliseconds(timeout);
@@ -140,7 +141,7 @@ public:
         for (;;) {
             if (CScriptAny* message = Take(10000))
                 return message;
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard lock(m_mutex);
             if (m_closed || MustStopWaiting())
                 return nullptr;
         }
@@ -148,7 +149,7 @@ public:
 
     void EnumerateReferences(asIScriptEngine* engine)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         for (CScriptAny* message : m_messages)
             engine->GCEnumCallback(message);
     }
@@ -157,7 +158,7 @@ public:
     {
         std::deque<CScriptAny*> messages;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard lock(m_mutex);
             messages.swap(m_messages);
         }
         for (CScriptAny* message : messages)
@@ -165,8 +166,8 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_available;
+    Velk::System::TMutex<Velk::System::ELockKind::ScriptThread> m_mutex;
+    Velk::System::CMarkedCondition m_available;
     std::deque<CScriptAny*> m_messages;
     bool m_closed = false;
 };
@@ -176,7 +177,7 @@ class CASThread;
 // The threads of an engine, so that none runs on once the engine goes.
 struct CThreadRegistry
 {
-    std::mutex lock;
+    Velk::System::TMutex<Velk::System::ELockKind::ScriptThread> lock;
     std::set<CASThread*> threads;
     // Threads whose function runs now.
     int running = 0;
@@ -217,7 +218,7 @@ public:
             m_name = named->GetName() ? named->GetName() : "";
         }
         if (m_registry) {
-            std::lock_guard<std::mutex> lock(m_registry->lock);
+            std::lock_guard lock(m_registry->lock);
             m_registry->threads.insert(this);
         }
     }
@@ -254,7 +255,7 @@ public:
         // state lock, so that it is joined once.
         std::thread finished;
         {
-            std::unique_lock<std::mutex> lock(m_stateLock);
+            std::unique_lock lock(m_stateLock);
             m_finished.wait(lock, [this] { return !m_joining; });
             finished = std::move(m_thread);
         }
@@ -297,7 +298,7 @@ public:
     {
         m_inbox.EnumerateReferences(engine);
         m_outbox.EnumerateReferences(engine);
-        std::lock_guard<std::mutex> lock(m_stateLock);
+        std::lock_guard lock(m_stateLock);
         if (m_context)
             engine->GCEnumCallback(m_context);
         if (m_function)
@@ -312,7 +313,7 @@ public:
         asIScriptContext* context = nullptr;
         asIScriptEngine* engine = nullptr;
         {
-            std::lock_guard<std::mutex> lock(m_stateLock);
+            std::lock_guard lock(m_stateLock);
             std::swap(function, m_function);
             std::swap(context, m_context);
             std::swap(engine, m_engine);
@@ -331,7 +332,7 @@ public:
     void BeginStop()
     {
         {
-            std::lock_guard<std::mutex> lock(m_stateLock);
+            std::lock_guard lock(m_stateLock);
             m_stopping = true;
             if (m_context)
                 m_context->Abort();
@@ -346,7 +347,7 @@ public:
     // (the thread needs it to end).
     bool JoinBefore(Clock::time_point deadline)
     {
-        std::unique_lock<std::mutex> lock(m_stateLock);
+        std::unique_lock lock(m_stateLock);
         if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
             return true;
         if (!m_finished.wait_until(lock, deadline, [this] { return !m_running; }))
@@ -360,7 +361,7 @@ public:
     bool Run()
     {
         const CHeld held(this);
-        std::lock_guard<std::mutex> lock(m_stateLock);
+        std::lock_guard lock(m_stateLock);
         if (!m_function || m_running || m_stopping || m_joining)
             return false;
         if (!Reserve())
@@ -404,7 +405,7 @@ public:
 
     bool IsRunning()
     {
-        std::lock_guard<std::mutex> lock(m_stateLock);
+        std::lock_guard lock(m_stateLock);
         return m_running;
     }
 
@@ -418,7 +419,7 @@ public:
         const CHeld held(this);
         // The thread needs the engine to end: the waiter lets it go.
         const CScriptExecutionLock::CRelease waiting(ActiveExecutionLock());
-        std::unique_lock<std::mutex> lock(m_stateLock);
+        std::unique_lock lock(m_stateLock);
         if (!m_thread.joinable() && !m_joining)
             return -1;
         if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
@@ -461,14 +462,14 @@ private:
     ~CASThread()
     {
         if (m_registry) {
-            std::lock_guard<std::mutex> lock(m_registry->lock);
+            std::lock_guard lock(m_registry->lock);
             m_registry->threads.erase(this);
         }
     }
 
     // Joins the ended system thread: one waiter joins, the others wait until
     // it has. Called with the state lock held; returns with it held.
-    void JoinLocked(std::unique_lock<std::mutex>& lock)
+    void JoinLocked(std::unique_lock<Velk::System::TMutex<Velk::System::ELockKind::ScriptThread>>& lock)
     {
         if (m_thread.joinable()) {
             std::thread finished = std::move(m_thread);
@@ -494,7 +495,7 @@ private:
             return true;
         const CASEngine* wrapper = CASEngine::FromEngine(m_engine);
         const int limit = wrapper ? wrapper->GetMaxScriptThreads() : 16;
-        std::lock_guard<std::mutex> lock(m_registry->lock);
+        std::lock_guard lock(m_registry->lock);
         // The engine is ending its threads: a script still finishing its
         // line starts none that it would not wait for.
         if (m_registry->stopping)
@@ -511,7 +512,7 @@ private:
     {
         if (!m_registry)
             return;
-        std::lock_guard<std::mutex> lock(m_registry->lock);
+        std::lock_guard lock(m_registry->lock);
         --m_registry->running;
     }
 
@@ -524,7 +525,7 @@ private:
             return;
         asIScriptEngine* left = nullptr;
         {
-            std::lock_guard<std::mutex> lock(registry->lock);
+            std::lock_guard lock(registry->lock);
             if (--registry->running == 0)
                 left = std::exchange(registry->leftEngine, nullptr);
         }
@@ -682,7 +683,7 @@ private:
     {
         asIScriptContext* context = nullptr;
         {
-            std::lock_guard<std::mutex> lock(m_stateLock);
+            std::lock_guard lock(m_stateLock);
             if (!m_function) {
                 m_running = false;
                 m_finished.notify_all();
@@ -716,7 +717,7 @@ private:
                 ChargeBudget();
             asIScriptEngine* engine = nullptr;
             {
-                std::lock_guard<std::mutex> lock(m_stateLock);
+                std::lock_guard lock(m_stateLock);
                 context->ClearLineCallback();
                 context->SetUserData(nullptr, kThreadUserData);
                 engine = m_engine;
@@ -727,13 +728,13 @@ private:
             // they start enumerates this thread under that lock.
             if (engine)
                 engine->ReturnContext(context);
-            std::lock_guard<std::mutex> lock(m_stateLock);
+            std::lock_guard lock(m_stateLock);
             m_running = false;
             m_place.reset();
             m_budget.reset();
             m_finished.notify_all();
         } else {
-            std::lock_guard<std::mutex> lock(m_stateLock);
+            std::lock_guard lock(m_stateLock);
             m_place.reset();
             m_budget.reset();
         }
@@ -743,11 +744,11 @@ private:
     asIScriptContext* m_context = nullptr;
     asIScriptFunction* m_function;
     std::thread m_thread;
-    std::mutex m_stateLock;
+    Velk::System::TMutex<Velk::System::ELockKind::ScriptThread> m_stateLock;
     bool m_running = false;
     // A waiter is joining the system thread (moved out of m_thread).
     bool m_joining = false;
-    std::condition_variable m_finished;
+    Velk::System::CMarkedCondition m_finished;
     std::atomic<int> m_refCount {1};
     std::atomic<bool> m_gcFlag {false};
     CMessageQueue m_inbox;
@@ -860,7 +861,7 @@ bool StopScriptThreads(asIScriptEngine* engine)
     const CScriptExecutionLock::CRelease waiting(wrapper ? &wrapper->GetExecutionLock() : nullptr);
     std::vector<CASThread*> threads;
     {
-        std::lock_guard<std::mutex> lock(registry->lock);
+        std::lock_guard lock(registry->lock);
         for (CASThread* thread : registry->threads) {
             if (thread->TryAddRef())
                 threads.push_back(thread);
@@ -887,7 +888,7 @@ bool StopScriptThreads(asIScriptEngine* engine)
 void LeaveEngineToScriptThreads(asIScriptEngine* engine)
 {
     if (const RegistryPtr registry = RegistryOf(engine)) {
-        std::lock_guard<std::mutex> lock(registry->lock);
+        std::lock_guard lock(registry->lock);
         if (registry->running > 0) {
             registry->leftEngine = engine;
             return;

@@ -268,7 +268,7 @@ Velk::AppEngine::CContentCursors& CASEngine::GetScriptCursors() const
 
 std::shared_ptr<Velk::System::CContentPixelAccount> CASEngine::GetPixelAccount()
 {
-    const std::lock_guard<std::mutex> lock(m_pixelsLock);
+    const std::lock_guard lock(m_pixelsLock);
     if (!m_pixels && !m_systemAccess)
         m_pixels = std::make_shared<Velk::System::CContentPixelAccount>(
             Velk::AppEngine::ContentBudgets::kMaxDecodedPixels,
@@ -480,40 +480,40 @@ void CASEngine::AddReadableFolder(const std::string& folder)
 {
     if (folder.empty())
         return;
-    std::lock_guard<std::mutex> lock(m_foldersLock);
+    std::lock_guard lock(m_foldersLock);
     if (std::find(m_readableFolders.begin(), m_readableFolders.end(), folder) == m_readableFolders.end())
         m_readableFolders.push_back(folder);
 }
 
 std::vector<std::string> CASEngine::GetReadableFolders() const
 {
-    std::lock_guard<std::mutex> lock(m_foldersLock);
+    std::lock_guard lock(m_foldersLock);
     return m_readableFolders;
 }
 
 void CASEngine::SetContentDataFolder(const std::string& folder)
 {
-    std::lock_guard<std::mutex> lock(m_foldersLock);
+    std::lock_guard lock(m_foldersLock);
     m_content = true;
     m_contentDataFolder = folder;
 }
 
 bool CASEngine::GetContentDataFolder(std::string& folder) const
 {
-    std::lock_guard<std::mutex> lock(m_foldersLock);
+    std::lock_guard lock(m_foldersLock);
     folder = m_contentDataFolder;
     return m_content;
 }
 
 void CASEngine::SetContentFolder(const std::string& folder)
 {
-    std::lock_guard<std::mutex> lock(m_foldersLock);
+    std::lock_guard lock(m_foldersLock);
     m_contentFolder = folder;
 }
 
 std::string CASEngine::GetContentFolder() const
 {
-    std::lock_guard<std::mutex> lock(m_foldersLock);
+    std::lock_guard lock(m_foldersLock);
     return m_contentFolder;
 }
 
@@ -554,7 +554,7 @@ constexpr size_t kMaxThreadLines = 100;
 
 bool CASEngine::LogLine(int type, const char* text)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_logLock);
+    std::lock_guard lock(m_logLock);
     if (!m_messageLog)
         return false;
     if (IsScriptThread()) {
@@ -572,7 +572,7 @@ void CASEngine::FlushThreadLines()
 {
     if (IsScriptThread())
         return;
-    std::lock_guard<std::recursive_mutex> lock(m_logLock);
+    std::lock_guard lock(m_logLock);
     std::vector<std::pair<int, std::string>> lines;
     lines.swap(m_threadLines);
     const size_t dropped = std::exchange(m_threadLinesDropped, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/system/BuildSpeed.h"
+#include "core/system/HeldLocks.h"
 #include "script/engine/CMersenneTwister.h"
 #include "script/engine/CScriptExecutionLock.h"
 #include "script/engine/IASScript.h"
@@ -124,7 +125,7 @@ public:
     // The log used while no operation gives another (not during one).
     void SetMessageLog(Velk::Core::IMessageLog* log)
     {
-        std::lock_guard<std::recursive_mutex> lock(m_logLock);
+        std::lock_guard lock(m_logLock);
         m_messageLog = log;
     }
     int GetAnyTypeId() const { return m_anyTypeId; }
@@ -253,7 +254,7 @@ private:
         {
             if (!m_active)
                 return;
-            std::lock_guard<std::recursive_mutex> lock(engine.m_logLock);
+            std::lock_guard lock(engine.m_logLock);
             m_previous = engine.m_messageLog;
             engine.m_messageLog = log;
         }
@@ -265,7 +266,7 @@ private:
                 return;
             // What script threads said during the operation is its own.
             m_engine.FlushThreadLines();
-            std::lock_guard<std::recursive_mutex> lock(m_engine.m_logLock);
+            std::lock_guard lock(m_engine.m_logLock);
             m_engine.m_messageLog = m_previous;
         }
 
@@ -394,7 +395,7 @@ private:
     // Set while the script threads are being ended: their trials give up.
     std::shared_ptr<std::atomic<bool>> m_trialStop = std::make_shared<std::atomic<bool>>(false);
     Velk::Core::IMessageLog* m_messageLog = nullptr;
-    std::recursive_mutex m_logLock;
+    Velk::System::TRecursiveMutex<Velk::System::ELockKind::MessageLog> m_logLock;
     bool m_openGLRegistered = false;
     bool m_graphicsRegistered = false;
     bool m_guiRegistered = false;
@@ -419,17 +420,17 @@ private:
     std::atomic<int> m_maxThreads {16};
     std::atomic<size_t> m_maxObjectBytes {size_t(64) << 20};
     std::atomic<size_t> m_maxObjectCount {200000};
-    std::mutex m_pixelsLock;
+    Velk::System::TMutex<Velk::System::ELockKind::Script> m_pixelsLock;
     std::shared_ptr<Velk::System::CContentPixelAccount> m_pixels;
     const std::shared_ptr<Velk::AppEngine::CSkinAuthority> m_authority;
     const std::unique_ptr<Velk::AppEngine::CContentCursors> m_cursors;
-    mutable std::mutex m_foldersLock;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::Script> m_foldersLock;
     std::vector<std::string> m_readableFolders;
     bool m_content = false;
     std::string m_contentDataFolder;
     std::string m_contentFolder;
     Velk::System::IPerformanceClock* m_clock = nullptr;
-    std::mutex m_scriptsLock;
+    Velk::System::TMutex<Velk::System::ELockKind::Script> m_scriptsLock;
     std::vector<CASScript*> m_scripts;
     // Replaced when the engine is left to a script thread that still holds it.
     std::shared_ptr<CScriptExecutionLock> m_execution = std::make_shared<CScriptExecutionLock>();

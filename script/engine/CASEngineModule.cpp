@@ -235,10 +235,10 @@ bool CASEngine::CompileHere(const std::function<void()>& compile, size_t stackNe
     if (HasStackLeft(stackNeed + kCompileStackMargin)) {
         // A thread of its own for each compile would cost more than most
         // compiles.
-        const std::lock_guard<std::mutex> serial(CompileMutex());
+        const std::lock_guard serial(CompileMutex());
         counted();
     } else {
-        const std::lock_guard<std::mutex> serial(CompileMutex());
+        const std::lock_guard serial(CompileMutex());
         ran = RunOnCompileThread(
                 [&counted] {
                     counted();
@@ -995,13 +995,13 @@ bool CASEngine::EvaluateToString(const char* text, char*& result, Velk::Core::IM
 
 void CASEngine::AttachScript(CASScript* script)
 {
-    std::lock_guard<std::mutex> lock(m_scriptsLock);
+    std::lock_guard lock(m_scriptsLock);
     m_scripts.push_back(script);
 }
 
 void CASEngine::DetachScript(CASScript* script)
 {
-    std::lock_guard<std::mutex> lock(m_scriptsLock);
+    std::lock_guard lock(m_scriptsLock);
     m_scripts.erase(std::remove(m_scripts.begin(), m_scripts.end(), script), m_scripts.end());
 }
 
@@ -1009,7 +1009,7 @@ void CASEngine::DetachAllScripts()
 {
     std::vector<CASScript*> scripts;
     {
-        std::lock_guard<std::mutex> lock(m_scriptsLock);
+        std::lock_guard lock(m_scriptsLock);
         scripts.swap(m_scripts);
     }
     for (CASScript* script : scripts)

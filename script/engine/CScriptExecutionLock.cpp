@@ -4,7 +4,7 @@
 
 namespace Velk::AngelScriptEngine {
 
-void CScriptExecutionLock::Acquire(std::unique_lock<std::mutex>& guard, int depth)
+void CScriptExecutionLock::Acquire(std::unique_lock<Velk::System::TMutex<Velk::System::ELockKind::Script>>& guard, int depth)
 {
     const std::thread::id self = std::this_thread::get_id();
     m_waiting.fetch_add(1, std::memory_order_relaxed);
@@ -28,7 +28,7 @@ void CScriptExecutionLock::Acquire(std::unique_lock<std::mutex>& guard, int dept
 
 void CScriptExecutionLock::Lock()
 {
-    std::unique_lock<std::mutex> guard(m_mutex);
+    std::unique_lock guard(m_mutex);
     if (m_owner == std::this_thread::get_id()) {
         ++m_depth;
         return;
@@ -39,7 +39,7 @@ void CScriptExecutionLock::Lock()
 void CScriptExecutionLock::Unlock()
 {
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         if (m_owner != std::this_thread::get_id() || --m_depth > 0)
             return;
         m_owner = std::thread::id();
@@ -51,7 +51,7 @@ int CScriptExecutionLock::ReleaseAll()
 {
     int depth = 0;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         if (m_owner != std::this_thread::get_id())
             return 0;
         depth = m_depth;
@@ -64,7 +64,7 @@ int CScriptExecutionLock::ReleaseAll()
 
 void CScriptExecutionLock::Yield()
 {
-    std::unique_lock<std::mutex> guard(m_mutex);
+    std::unique_lock guard(m_mutex);
     if (m_owner != std::this_thread::get_id() || m_waiting.load(std::memory_order_relaxed) == 0)
         return;
     const int depth = m_depth;
@@ -100,7 +100,7 @@ CScriptExecutionLock::CRelease::~CRelease()
 {
     if (!m_lock || m_depth == 0)
         return;
-    std::unique_lock<std::mutex> guard(m_lock->m_mutex);
+    std::unique_lock guard(m_lock->m_mutex);
     m_lock->Acquire(guard, m_depth);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/HeldLocks.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -73,12 +75,12 @@ public:
     };
 
 private:
-    void Acquire(std::unique_lock<std::mutex>& guard, int depth);
+    void Acquire(std::unique_lock<Velk::System::TMutex<Velk::System::ELockKind::Script>>& guard, int depth);
     // Lets go whatever depth the holder had; returns it.
     int ReleaseAll();
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_free;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::Script> m_mutex;
+    Velk::System::CMarkedCondition m_free;
     std::thread::id m_owner;
     int m_depth = 0;
     // Script threads take tickets and are served in order.

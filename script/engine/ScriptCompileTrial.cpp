@@ -1,6 +1,7 @@
 #include "script/engine/ScriptCompileTrial.h"
 
 #include "appengine/access/ContentBudgets.h"
+#include "core/system/HeldLocks.h"
 #include "script/engine/ScriptTextShape.h"
 #include "script/engine/ScriptTrialEngine.h"
 
@@ -98,7 +99,7 @@ constexpr size_t kMaxKeptBytes = size_t(16) << 20;
 
 struct SKept
 {
-    std::mutex lock;
+    Velk::System::TMutex<Velk::System::ELockKind::Script> lock;
     std::unordered_map<std::string, STrialVerdict> verdicts;
     size_t verdictBytes = 0;
     std::unordered_map<std::string, uint64_t> texts;
@@ -122,7 +123,7 @@ SKept& Kept()
 struct STurns
 {
     const int limit;
-    std::mutex lock;
+    Velk::System::TMutex<Velk::System::ELockKind::Script> lock;
     struct SWindow
     {
         std::weak_ptr<const void> window;
@@ -194,7 +195,7 @@ private:
     }
 
     STurns& m_turns;
-    const std::lock_guard<std::mutex> m_guard;
+    const std::lock_guard<Velk::System::TMutex<Velk::System::ELockKind::Script>> m_guard;
 };
 
 } // namespace
@@ -202,7 +203,7 @@ private:
 bool FindTrialVerdict(const std::string& key, STrialVerdict& verdict)
 {
     SKept& kept = Kept();
-    const std::lock_guard<std::mutex> guard(kept.lock);
+    const std::lock_guard guard(kept.lock);
     const auto found = kept.verdicts.find(key);
     if (found == kept.verdicts.end())
         return false;
@@ -213,7 +214,7 @@ bool FindTrialVerdict(const std::string& key, STrialVerdict& verdict)
 void KeepTrialVerdict(std::string key, const STrialVerdict& verdict)
 {
     SKept& kept = Kept();
-    const std::lock_guard<std::mutex> guard(kept.lock);
+    const std::lock_guard guard(kept.lock);
     if (kept.verdictBytes + key.size() > kMaxKeptBytes) {
         kept.verdicts.clear();
         kept.verdictBytes = 0;
@@ -225,7 +226,7 @@ void KeepTrialVerdict(std::string key, const STrialVerdict& verdict)
 uint64_t InternTrialText(const std::string& text)
 {
     SKept& kept = Kept();
-    const std::lock_guard<std::mutex> guard(kept.lock);
+    const std::lock_guard guard(kept.lock);
     const auto found = kept.texts.find(text);
     if (found != kept.texts.end())
         return found->second;
@@ -244,7 +245,7 @@ uint64_t InternTrialText(const std::string& text)
 bool FindInternedText(uint64_t number, std::string& text)
 {
     SKept& kept = Kept();
-    const std::lock_guard<std::mutex> guard(kept.lock);
+    const std::lock_guard guard(kept.lock);
     const auto found = kept.numbers.find(number);
     if (found == kept.numbers.end())
         return false;
@@ -256,7 +257,7 @@ std::shared_ptr<const std::string> WrittenConfig(asIScriptEngine* engine, uint64
 {
     SKept& kept = Kept();
     {
-        const std::lock_guard<std::mutex> guard(kept.lock);
+        const std::lock_guard guard(kept.lock);
         const auto found = kept.configs.find(number);
         if (found != kept.configs.end())
             return found->second;
@@ -266,7 +267,7 @@ std::shared_ptr<const std::string> WrittenConfig(asIScriptEngine* engine, uint64
     const std::string space = engine->GetDefaultNamespace() ? engine->GetDefaultNamespace() : "";
     auto config = std::make_shared<const std::string>(TrialEngine::WriteTrialConfig(engine));
     engine->SetDefaultNamespace(space.c_str());
-    const std::lock_guard<std::mutex> guard(kept.lock);
+    const std::lock_guard guard(kept.lock);
     if (kept.configBytes + config->size() > kMaxKeptBytes) {
         kept.configs.clear();
         kept.configBytes = 0;
@@ -276,9 +277,9 @@ std::shared_ptr<const std::string> WrittenConfig(asIScriptEngine* engine, uint64
     return config;
 }
 
-std::mutex& CompileMutex()
+Velk::System::TMutex<Velk::System::ELockKind::Script>& CompileMutex()
 {
-    static std::mutex mutex;
+    static Velk::System::TMutex<Velk::System::ELockKind::Script> mutex;
     return mutex;
 }
 
@@ -286,9 +287,9 @@ std::mutex& CompileMutex()
 
 namespace {
 
-std::mutex& TestEnvironmentLock()
+Velk::System::TMutex<Velk::System::ELockKind::Script>& TestEnvironmentLock()
 {
-    static std::mutex* lock = new std::mutex;
+    static Velk::System::TMutex<Velk::System::ELockKind::Script>* lock = new Velk::System::TMutex<Velk::System::ELockKind::Script>;
     return *lock;
 }
 
@@ -322,7 +323,7 @@ std::vector<std::string> HelperEnvironment()
         if (setting.size() > std::strlen(name))
             settings.push_back(std::move(setting));
     }
-    const std::lock_guard<std::mutex> guard(TestEnvironmentLock());
+    const std::lock_guard guard(TestEnvironmentLock());
     settings.insert(settings.end(), TestEnvironment().begin(), TestEnvironment().end());
     return settings;
 }
@@ -414,9 +415,9 @@ struct SHelper
     // given is kept until its process has ended.
     static void Reap(int given = -1)
     {
-        static std::mutex lock;
+        static Velk::System::TMutex<Velk::System::ELockKind::Script> lock;
         static std::vector<int>* ending = new std::vector<int>;
-        const std::lock_guard<std::mutex> guard(lock);
+        const std::lock_guard guard(lock);
         if (given >= 0)
             ending->push_back(given);
         ending->erase(std::remove_if(ending->begin(), ending->end(),
@@ -515,8 +516,8 @@ struct SHelper
 
 struct SPool
 {
-    std::mutex lock;
-    std::condition_variable freed;
+    Velk::System::TMutex<Velk::System::ELockKind::Script> lock;
+    Velk::System::CMarkedCondition freed;
     std::vector<std::unique_ptr<SHelper>> helpers;
 };
 
@@ -531,7 +532,7 @@ SPool& Pool()
 SHelper* TakeHelper(const std::function<bool()>& stop)
 {
     SPool& pool = Pool();
-    std::unique_lock<std::mutex> guard(pool.lock);
+    std::unique_lock guard(pool.lock);
     for (;;) {
         SHelper* idle = nullptr;
         for (const auto& helper : pool.helpers) {
@@ -554,7 +555,7 @@ void GiveBack(SHelper* helper)
 {
     SPool& pool = Pool();
     {
-        const std::lock_guard<std::mutex> guard(pool.lock);
+        const std::lock_guard guard(pool.lock);
         helper->busy = false;
     }
     pool.freed.notify_one();
@@ -814,7 +815,7 @@ ETrialEnd Request(SHelper& helper, const STrialRequest& request, const std::func
 
 std::vector<std::string> SetTrialHelperTestEnvironment(std::vector<std::string> settings)
 {
-    const std::lock_guard<std::mutex> guard(TestEnvironmentLock());
+    const std::lock_guard guard(TestEnvironmentLock());
     std::swap(TestEnvironment(), settings);
     return settings;
 }
@@ -831,7 +832,7 @@ std::string& TestHelperPath()
 
 std::string SetTrialHelperPathForTests(std::string path)
 {
-    const std::lock_guard<std::mutex> guard(TestEnvironmentLock());
+    const std::lock_guard guard(TestEnvironmentLock());
     std::swap(TestHelperPath(), path);
     return path;
 }
@@ -839,7 +840,7 @@ std::string SetTrialHelperPathForTests(std::string path)
 std::string TrialHelperPath()
 {
     {
-        const std::lock_guard<std::mutex> guard(TestEnvironmentLock());
+        const std::lock_guard guard(TestEnvironmentLock());
         if (!TestHelperPath().empty())
             return TestHelperPath();
     }
@@ -855,7 +856,7 @@ std::string TrialHelperPath()
 std::vector<pid_t> TrialHelperIds()
 {
     SPool& pool = Pool();
-    const std::lock_guard<std::mutex> guard(pool.lock);
+    const std::lock_guard guard(pool.lock);
     std::vector<pid_t> ids;
     for (const auto& helper : pool.helpers) {
         if (helper->pid > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/system/BuildSpeed.h"
+#include "core/system/HeldLocks.h"
 #include "script/engine/ScriptTrialProtocol.h"
 
 #include <sys/types.h>
@@ -159,6 +160,6 @@ uint64_t InternTrialText(const std::string& text);
 bool FindInternedText(uint64_t number, std::string& text);
 
 // Serialises the process's compiles of every engine.
-std::mutex& CompileMutex();
+Velk::System::TMutex<Velk::System::ELockKind::Script>& CompileMutex();
 
 } // namespace Velk::AngelScriptEngine

@@ -1,4 +1,7 @@
 #include "core/system/CCancellableThreadInvoker.h"
+#include "core/system/CEvent.h"
+#include "core/system/CLifeLine.h"
+#include "core/system/HeldLocks.h"
 #include "core/system/CManualPerformanceClock.h"
 #include "core/system/CMessageLoop.h"
 #include "core/system/CThreadInvokerSerializer.h"
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -317,4 +321,140 @@ TEST(AsyncCommand, PostsTheCallWithoutWaitingAndKeepsIt)
     TAsyncCommand<Counter> unbound;
     unbound.Execute();
     EXPECT_EQ(invoker.RunAll(), 0);
+}
+
+namespace {
+
+// Runs a probe through one of the ways a command is run for its owner, on
+// the calling thread or the loop's, and waits for it.
+struct SRunner
+{
+    const char* what;
+    std::function<void(Velk::Core::ICommand* probe)> run;
+};
+
+struct SProbeTarget
+{
+    std::atomic<int> runs {0};
+    std::atomic<bool> heldALock {false};
+    void Probe()
+    {
+        heldALock = heldALock || HoldsRecordedLock();
+        ++runs;
+    }
+};
+
+} // namespace
+
+// What a queue, a timer or a life line runs for its owner may reach a host:
+// it runs with no lock of ours held.
+TEST(CommandRuns, HoldNoLockOfOursWhileTheCommandRuns)
+{
+    const SRunner runners[] = {
+        {"a life line's command",
+         [](Velk::Core::ICommand* probe) {
+             auto lifeLine = std::make_shared<CLifeLine>();
+             TLifeLineCommand<Velk::Core::ICommand> command(lifeLine, probe, &Velk::Core::ICommand::Execute);
+             command.Execute();
+         }},
+        {"a serializer's batch drained from its target",
+         [](Velk::Core::ICommand* probe) {
+             CManualInvoker target;
+             CThreadInvokerSerializer serializer(&target, nullptr, 0);
+             serializer.Activate();
+             serializer.Post(probe, false);
+             target.RunAll();
+         }},
+        {"a serializer's batch on a timer",
+         [](Velk::Core::ICommand* probe) {
+             CManualInvoker target;
+             CManualTimerProvider timers;
+             CThreadInvokerSerializer serializer(&target, &timers, 50);
+             serializer.Activate();
+             serializer.Post(probe, false);
+             timers.TickAll();
+             serializer.Deactivate();
+         }},
+        {"a serializer flushed",
+         [](Velk::Core::ICommand* probe) {
+             CManualInvoker target;
+             CThreadInvokerSerializer serializer(&target, nullptr, 0);
+             serializer.Activate();
+             serializer.Post(probe, false);
+             serializer.Flush();
+         }},
+        {"a message loop's timer",
+         [](Velk::Core::ICommand* probe) {
+             CManualPerformanceClock clock;
+             CMessageLoop loop(&clock);
+             ASSERT_TRUE(loop.Start(-1.0f));
+             loop.AddTimer(10, probe);
+             clock.AdvanceMilliseconds(10);
+             ASSERT_TRUE(loop.WaitUntilIdle(5000));
+             loop.RemoveTimer(probe, false);
+             loop.Stop();
+         }},
+    };
+    for (const SRunner& runner : runners) {
+        SCOPED_TRACE(runner.what);
+        SProbeTarget target;
+        CFunctionCommand probe([&target] { target.Probe(); });
+        runner.run(&probe);
+        EXPECT_EQ(target.runs.load(), 1);
+        EXPECT_FALSE(target.heldALock.load());
+        EXPECT_FALSE(HoldsRecordedLock());
+    }
+}
+
+// A life line cut from inside its own command's run (the target deleted by
+// what it called) does not wait for itself; the run goes on and nothing runs
+// through the line after.
+TEST(CommandRuns, ALifeLineCutFromInsideItsRunEndsThatRunOnly)
+{
+    auto lifeLine = std::make_shared<CLifeLine>();
+    int runs = 0;
+    bool wentOn = false;
+    CFunctionCommand body([&] {
+        ++runs;
+        lifeLine->Cut();
+        wentOn = !lifeLine->IsAlive();
+    });
+    TLifeLineCommand<Velk::Core::ICommand> command(lifeLine, &body, &Velk::Core::ICommand::Execute);
+    command.Execute();
+    EXPECT_TRUE(wentOn);
+    command.Execute();
+    EXPECT_EQ(runs, 1);
+}
+
+// Cutting waits for a run under way on another thread: what the run uses is
+// still there until it ends.
+TEST(CommandRuns, ALifeLineCutWaitsForARunOnAnotherThread)
+{
+    auto lifeLine = std::make_shared<CLifeLine>();
+    CEvent entered {false};
+    CEvent release {false};
+    std::atomic<bool> cut {false};
+    std::atomic<bool> cutBeforeTheRunEnded {false};
+    CFunctionCommand body([&] {
+        entered.Set();
+        release.Wait(5000);
+        cutBeforeTheRunEnded = cut.load();
+    });
+    TLifeLineCommand<Velk::Core::ICommand> command(lifeLine, &body, &Velk::Core::ICommand::Execute);
+    std::thread runner([&] { command.Execute(); });
+    ASSERT_TRUE(entered.Wait(5000));
+    std::thread cutter([&] {
+        lifeLine->Cut();
+        cut = true;
+    });
+    // The cutter is inside Cut once the line reads as cut.
+    for (int i = 0; i < 5000 && lifeLine->IsAlive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(lifeLine->IsAlive());
+    EXPECT_FALSE(cut.load());
+    release.Set();
+    runner.join();
+    cutter.join();
+    EXPECT_FALSE(cutBeforeTheRunEnded.load());
+    EXPECT_TRUE(cut.load());
 }

@@ -3,10 +3,12 @@
 // moving between threads.
 #include "core/win32/Win32UTF8Windows.h"
 #include "gui/core/TGUIWin32TimerProvider.h"
+#include "core/system/HeldLocks.h"
 #include "gui/core/ThreadInvokers.h"
 #include "gui/windows/CWin32WindowClassManager.h"
 #include "tests/gui/GuiFixture.h"
 #include "tests/gui/TestWidgets.h"
+#include "tests/support/QueuedInvoker.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,31 @@ TEST_F(InvokersTest, RunSyncSucceedsOnlyWhenTheCommandRan)
     late.SetWindow(gone);
     EXPECT_FALSE(late.RunSync(new CCommand(&destroyed), true));
     EXPECT_EQ(destroyed, 3);
+}
+
+// A command run for the window's thread may reach a host: whether sent,
+// posted or flushed at the window's end, it runs with no lock of ours held.
+TEST_F(InvokersTest, CommandsRunWithNoLockOfOursHeld)
+{
+    std::atomic<int> runs{0};
+    std::atomic<int> underALock{0};
+    auto probe = [&] {
+        return new VelkTestSupport::CFunctionCommand([&] {
+            ++runs;
+            if (Velk::System::HoldsRecordedLock())
+                ++underALock;
+        });
+    };
+    ASSERT_TRUE(m_invoker.RunSync(probe(), true));
+    ASSERT_TRUE(m_invoker.RunAsync(probe(), true));
+    StandIn::PumpMessages();
+    std::thread worker([&] { m_invoker.Invoke(probe(), true); });
+    EXPECT_TRUE(PumpUntil([&] { return runs == 3; }));
+    worker.join();
+    ASSERT_TRUE(m_invoker.RunAsync(probe(), true));
+    DestroyWindow(m_window); // flushed at WM_DESTROY
+    EXPECT_EQ(runs, 4);
+    EXPECT_EQ(underALock, 0);
 }
 
 TEST_F(InvokersTest, WorkerThreadsRunCommandsOnTheWindowThread)

@@ -4,6 +4,7 @@
 // run when the clock is advanced, posted commands when the queue is drained.
 
 #include "core/events/ICommand.h"
+#include "core/system/HeldLocks.h"
 #include "core/system/IThreadInvoker.h"
 #include "core/system/ITimerProvider.h"
 
@@ -109,7 +110,7 @@ public:
     {
         if (!command)
             return false;
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard lock(m_lock);
         m_queue.emplace_back(command, owned);
         return true;
     }
@@ -121,7 +122,7 @@ public:
         for (int runs = 0; runs < kMaxRunsPerDrain; ++runs) {
             std::pair<Velk::Core::ICommand*, bool> next;
             {
-                std::lock_guard<std::mutex> lock(m_lock);
+                std::lock_guard lock(m_lock);
                 if (m_queue.empty())
                     return;
                 next = m_queue.front();
@@ -135,7 +136,7 @@ public:
 
 private:
     static constexpr int kMaxRunsPerDrain = 100000;
-    std::mutex m_lock;
+    Velk::System::TMutex<Velk::System::ELockKind::HostTool> m_lock;
     std::deque<std::pair<Velk::Core::ICommand*, bool>> m_queue;
     const std::thread::id m_thread = std::this_thread::get_id();
 };

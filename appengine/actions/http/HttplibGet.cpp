@@ -8,6 +8,7 @@
 // a watch ends the request once its time is over or its caller stops it,
 // whatever it waits for (a connection, a handshake, a read).
 #include "appengine/actions/HttpGet.h"
+#include "core/system/HeldLocks.h"
 
 #include <httplib.h>
 #include <openssl/ssl.h>
@@ -54,7 +55,7 @@ public:
     ~CRequestWatch()
     {
         {
-            std::lock_guard<std::mutex> hold(m_lock);
+            std::lock_guard hold(m_lock);
             m_done = true;
         }
         m_wake.notify_all();
@@ -68,7 +69,7 @@ public:
     // The socket the request connects with, before it connects.
     void Watch(int socket)
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard hold(m_lock);
         if (m_socket >= 0)
             ::close(m_socket);
         m_socket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
@@ -78,12 +79,12 @@ public:
     // Whether it ended the request, and whether for its time.
     bool Ended() const
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard hold(m_lock);
         return m_ended;
     }
     bool TimeIsOver() const
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard hold(m_lock);
         return m_timeIsOver;
     }
     Clock::time_point Deadline() const { return m_deadline; }
@@ -91,7 +92,7 @@ public:
 private:
     void Run()
     {
-        std::unique_lock<std::mutex> hold(m_lock);
+        std::unique_lock hold(m_lock);
         while (!m_done) {
             // Once it has ended the request there is nothing left to watch:
             // it waits for the request to go (past the deadline a timed
@@ -116,8 +117,8 @@ private:
 
     const Clock::time_point m_deadline;
     const std::atomic<bool>* const m_running;
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::Network> m_lock;
+    Velk::System::CMarkedCondition m_wake;
     int m_socket = -1;
     bool m_done = false;
     bool m_ended = false;

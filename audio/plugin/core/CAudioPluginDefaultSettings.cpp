@@ -49,7 +49,7 @@ std::vector<CMIDICCSetting> CAudioPluginDefaultSettings::Copy(
 
 void CAudioPluginDefaultSettings::SetSkinFile(const char* path)
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     m_skinFile = path ? path : "";
 }
 
@@ -57,7 +57,7 @@ void CAudioPluginDefaultSettings::GetSkinFile(Velk::Core::CCharString& path) con
 {
     std::string file;
     {
-        const std::lock_guard<std::mutex> hold(m_lock);
+        const std::lock_guard hold(m_lock);
         file = m_skinFile;
     }
     path = file.c_str();
@@ -70,68 +70,68 @@ void CAudioPluginDefaultSettings::GetDefaultSkinFile(Velk::Core::CCharString& pa
 
 void CAudioPluginDefaultSettings::SetInputCCSettings(const Velk::Containers::IConstVector<IMIDICCSetting>& settings)
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     Assign(m_inputs, settings);
 }
 
 void CAudioPluginDefaultSettings::SetOutputCCSettings(const Velk::Containers::IConstVector<IMIDICCSetting>& settings)
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     Assign(m_outputs, settings);
 }
 
 std::vector<CMIDICCSetting> CAudioPluginDefaultSettings::CopyInputCCSettings() const
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     return Copy(m_inputs);
 }
 
 std::vector<CMIDICCSetting> CAudioPluginDefaultSettings::CopyOutputCCSettings() const
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     return Copy(m_outputs);
 }
 
 double CAudioPluginDefaultSettings::GetOutputRefreshRate() const
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     return m_refreshRate;
 }
 
 void CAudioPluginDefaultSettings::SetOutputRefreshRate(double rate)
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     if (std::isfinite(rate) && rate > 0.0)
         m_refreshRate = rate;
 }
 
 int CAudioPluginDefaultSettings::GetProgramChangeChannel() const
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     return m_programChangeChannel;
 }
 
 void CAudioPluginDefaultSettings::SetProgramChangeChannel(int channel)
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     m_programChangeChannel = channel;
 }
 
 bool CAudioPluginDefaultSettings::IsMIDIFeedbackEnabled() const
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     return m_feedback;
 }
 
 void CAudioPluginDefaultSettings::SetMIDIFeedbackEnabled(bool enabled)
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     m_feedback = enabled;
 }
 
 bool CAudioPluginDefaultSettings::SerializeTo(Velk::Serialization::IWriteDataStream& stream) const
 {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     bool ok = stream.WriteString("skinFile", m_skinFile.c_str());
     ok = WriteCCSettingsList(stream, "inputCCSettings", m_inputs) && ok;
     ok = WriteCCSettingsList(stream, "outputCCSettings", m_outputs) && ok;
@@ -157,7 +157,7 @@ bool CAudioPluginDefaultSettings::DeSerializeFrom(const Velk::Serialization::IRe
         || !stream.ReadInt("programChangeChannel", channel) || channel < 0 || channel > 16
         || !stream.ReadBool("midiOutForInputParamsEnabled", feedback))
         return false;
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const std::lock_guard hold(m_lock);
     m_skinFile = CurrentFactorySkinPath(skin ? skin : "", m_defaultSkin);
     for (size_t i = 0; i < inputs.size() && int(i) < m_inputs.GetCount(); ++i)
         m_inputs.Item(int(i)) = inputs[i];

@@ -3,6 +3,7 @@
 #include "audio/plugin/core/CMIDIController.h"
 #include "audio/plugin/core/IAudioPluginDefaultSettings.h"
 #include "core/serialization/ISerializable.h"
+#include "core/system/HeldLocks.h"
 
 #include <mutex>
 #include <string>
@@ -61,7 +62,7 @@ private:
     const std::string m_path;
     const std::string m_defaultSkin;
     // Owns everything below.
-    mutable std::mutex m_lock;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::PluginFiles> m_lock;
     std::string m_skinFile;
     TSettingsVector<IMIDICCSetting, CMIDICCSetting> m_inputs;
     TSettingsVector<IMIDICCSetting, CMIDICCSetting> m_outputs;

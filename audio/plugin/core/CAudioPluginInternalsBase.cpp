@@ -514,7 +514,7 @@ void CAudioPluginInternalsBase::ApplyIOConfiguration()
     // it under the one owner, so the one set up last is the one the core
     // holds and saves. The counts are told once the owner is let go.
     const CHostDoor::CTellAfter told;
-    const std::lock_guard<std::mutex> owner(m_ioConfigOwner);
+    const std::lock_guard owner(m_ioConfigOwner);
     const int index = m_selectedIOConfig.GetValue();
     const Velk::Audio::DSP::IProcessInfo& info = m_filter->GetProcessInfo();
     const int newOutputs = Velk::Audio::DSP::GetIOConfigurationAt(info, index).GetOutputs().GetCount();

@@ -335,7 +335,7 @@ private:
     Velk::System::CMTEventProvider m_idleEvents;
     // The I/O configuration's one owner: a listener reads the selection and
     // sets the filter up under it.
-    std::mutex m_ioConfigOwner;
+    Velk::System::TMutex<Velk::System::ELockKind::CoreIOConfig> m_ioConfigOwner;
     // The state's owner. A restore holds it while it reads its stream and
     // publishes what it read, a save while it reads: a save gives one whole
     // restore, never half of one, and never waits for the host (nothing

@@ -68,7 +68,7 @@ public:
     {
         Velk::Core::ICommand* run = nullptr;
         {
-            const std::lock_guard<std::mutex> hold(m_lock);
+            const std::lock_guard hold(m_lock);
             Velk::Core::ICommand*& known = m_runs[command];
             if (!known)
                 known = new CTurnRun(m_owner, command, false);
@@ -80,7 +80,7 @@ public:
     {
         Velk::Core::ICommand* run = nullptr;
         {
-            const std::lock_guard<std::mutex> hold(m_lock);
+            const std::lock_guard hold(m_lock);
             if (auto found = m_runs.find(command); found != m_runs.end()) {
                 run = found->second;
                 m_runs.erase(found);
@@ -95,7 +95,7 @@ public:
 private:
     CAudioPluginModel& m_owner;
     Velk::System::ITimerProvider& m_timers;
-    std::mutex m_lock;
+    Velk::System::TMutex<Velk::System::ELockKind::CommandQueue> m_lock;
     std::unordered_map<Velk::Core::ICommand*, Velk::Core::ICommand*> m_runs;
 };
 
@@ -200,7 +200,7 @@ bool CAudioPluginModel::SerializeTo(Velk::Serialization::IWriteDataStream& strea
     }
     if (!published)
         return Velk::AppEngine::CModelState().SerializeTo(stream);
-    const std::lock_guard<std::mutex> writing(m_writing);
+    const std::lock_guard writing(m_writing);
     return published->SerializeTo(stream);
 }
 

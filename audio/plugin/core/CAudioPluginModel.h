@@ -107,7 +107,7 @@ private:
     // belong to the thread that changes them); one save at a time writes it.
     using CStateLock = Velk::System::TMarkedMutex<std::mutex, Velk::System::ELockKind::ModelState>;
     mutable CStateLock m_stateLock;
-    mutable std::mutex m_writing;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::PluginFiles> m_writing;
     // The model's turn (see above), taken before the state lock; held only
     // for the model's own code, nothing calls out under it.
     using CTurnLock = Velk::System::TMarkedMutex<std::recursive_mutex, Velk::System::ELockKind::ModelState>;

@@ -182,7 +182,7 @@ void CMIDIController::Fill(SRule& rule, const IMIDICCSetting& setting)
 void CMIDIController::RefreshSnapshot()
 {
     // Built under the lock: of two edits on two threads, the later snapshot wins.
-    std::lock_guard<std::mutex> lock(m_writeLock);
+    std::lock_guard lock(m_writeLock);
     auto* next = new SSnapshot;
     next->inputs.resize(size_t(m_inputs.GetCount()));
     for (int i = 0; i < m_inputs.GetCount(); ++i)

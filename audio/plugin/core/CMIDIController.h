@@ -6,6 +6,7 @@
 #include "audio/plugin/gui/dialogs/CMIDICCSetting.h"
 #include "core/containers/IVector.h"
 #include "core/events/TCommand.h"
+#include "core/system/HeldLocks.h"
 
 #include <atomic>
 #include <memory>
@@ -132,7 +133,7 @@ private:
     // Frees replaced snapshots the audio thread no longer reads (under m_writeLock).
     void Reclaim();
 
-    mutable std::recursive_mutex m_settingsOwner;
+    mutable Velk::System::TRecursiveMutex<Velk::System::ELockKind::MidiSettings> m_settingsOwner;
     // Under m_settingsOwner.
     int m_holdDepth = 0;
     std::vector<Velk::Core::IEventProvider*> m_toTell;
@@ -145,7 +146,7 @@ private:
     std::atomic<bool> m_sendBankSelect {false};
     Velk::Core::TCommand<CMIDIController> m_changeListener;
 
-    std::mutex m_writeLock;
+    Velk::System::TMutex<Velk::System::ELockKind::MidiSettings> m_writeLock;
     std::atomic<SSnapshot*> m_current {nullptr};
     std::atomic<SSnapshot*> m_inUse {nullptr};
     SSnapshot* m_pinned = nullptr; // audio thread only

@@ -240,7 +240,7 @@ CPresetsManager::~CPresetsManager() = default;
 
 std::shared_ptr<const IPresetLists> CPresetsManager::GetLists() const
 {
-    const std::lock_guard<std::mutex> hold(m_listsLock);
+    const std::lock_guard hold(m_listsLock);
     return m_lists;
 }
 
@@ -272,7 +272,7 @@ void CPresetsManager::Refresh()
     auto scanned = std::make_shared<const CLists>(*this, m_factoryRoot, m_userRoot);
     std::shared_ptr<const CLists> replaced;
     {
-        const std::lock_guard<std::mutex> hold(m_listsLock);
+        const std::lock_guard hold(m_listsLock);
         if (m_lists && m_lists->Seen() == scanned->Seen())
             return;
         replaced = std::move(m_lists);
@@ -286,7 +286,7 @@ void CPresetsManager::Refresh()
 
 SCurrentPreset CPresetsManager::GetCurrent() const
 {
-    const std::lock_guard<std::mutex> hold(m_currentLock);
+    const std::lock_guard hold(m_currentLock);
     return {m_currentName, m_currentFile, m_loadedFile, m_loadedValues};
 }
 
@@ -338,7 +338,7 @@ bool CPresetsManager::Step(int direction)
     std::string target;
     uint64_t step = 0;
     {
-        const std::lock_guard<std::mutex> owner(m_currentLock);
+        const std::lock_guard owner(m_currentLock);
         const int current = lists->IndexOf(m_stepsUnderWay > 0 ? m_stepTarget : m_currentFile);
         const int next = current < 0 ? (direction > 0 ? 0 : count - 1) : (current + direction + count) % count;
         target = lists->GetAt(next)->GetFilePath();
@@ -351,7 +351,7 @@ bool CPresetsManager::Step(int direction)
     // step's preset is loaded again, so that it is the one that stays.
     for (int again = 0;; ++again) {
         {
-            const std::lock_guard<std::mutex> owner(m_currentLock);
+            const std::lock_guard owner(m_currentLock);
             if (step == m_stepCount || again == kMaxStepReloads) {
                 --m_stepsUnderWay;
                 break;
@@ -408,7 +408,7 @@ void CPresetsManager::Show(const char* path, bool loaded)
     // The file read before the record is taken: no file is read under it.
     const std::shared_ptr<const std::vector<double>> values = loaded ? ReadPresetValues(path ? path : "") : nullptr;
     {
-        const std::lock_guard<std::mutex> hold(m_currentLock);
+        const std::lock_guard hold(m_currentLock);
         m_currentName = userDefault ? kUserDefaultName : FileTitle(path);
         m_currentFile = path ? path : "";
         if (loaded) {
@@ -426,7 +426,7 @@ void CPresetsManager::SetCurrent(const char* name, const char* file)
     // values may differ from them.
     const std::shared_ptr<const std::vector<double>> values = ReadPresetValues(file ? file : "");
     {
-        const std::lock_guard<std::mutex> hold(m_currentLock);
+        const std::lock_guard hold(m_currentLock);
         m_currentName = name ? name : "";
         m_currentFile = file ? file : "";
         m_loadedFile = m_currentFile;

@@ -4,6 +4,7 @@
 #include "audio/plugin/core/IPresetsManager.h"
 #include "core/containers/IConstVector.h"
 #include "core/system/CMTEventProvider.h"
+#include "core/system/HeldLocks.h"
 
 #include <atomic>
 #include <memory>
@@ -129,11 +130,11 @@ private:
     IPresetStateStore& m_store;
     std::string m_factoryRoot, m_userRoot, m_userDefault;
     // The lists published: replaced whole under m_listsLock, never changed.
-    mutable std::mutex m_listsLock;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::Presets> m_listsLock;
     std::shared_ptr<const CLists> m_lists;
     // Written under m_currentLock (and the store's state lock, where there
     // is one); read by GetCurrent under it on any thread.
-    mutable std::mutex m_currentLock;
+    mutable Velk::System::TMutex<Velk::System::ELockKind::Presets> m_currentLock;
     std::string m_currentName, m_currentFile;
     std::string m_loadedFile;
     std::shared_ptr<const std::vector<double>> m_loadedValues;

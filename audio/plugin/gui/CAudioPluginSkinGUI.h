@@ -527,9 +527,9 @@ private:
     std::unique_ptr<HistoryAction> m_Redo;
     std::unique_ptr<HistoryAction> m_RetiredUndo, m_RetiredRedo;
     std::unique_ptr<Velk::DataModel::Objects::CAction> m_MIDINavigation[kMIDINavigationCount];
-    mutable Velk::System::TMarkedCriticalSection<Velk::System::ELockKind::WindowLock> m_Lock;
+    mutable Velk::System::CCriticalSection m_Lock {Velk::System::ELockKind::WindowLock};
     // Host calls made without a window, one at a time.
-    Velk::System::TMarkedCriticalSection<Velk::System::ELockKind::HostTurn> m_HostCallLock;
+    Velk::System::CCriticalSection m_HostCallLock {Velk::System::ELockKind::HostTurn};
     Velk::Serialization::CMemDataObject m_PresetSettingsLayout;
     Velk::Serialization::CMemDataObject m_GlobalSettingsLayout;
     std::vector<std::unique_ptr<Velk::DataModel::Objects::CAction>> m_CreatedActions;

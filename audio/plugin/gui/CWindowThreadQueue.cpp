@@ -1,5 +1,6 @@
 #include "audio/plugin/gui/CWindowThreadQueue.h"
 
+#include "core/system/HeldLocks.h"
 #include "core/win32/Win32UTF8Windows.h"
 #include "gui/windows/CWin32WindowClassManager.h"
 #include "platform/win32/WinUser.h"
@@ -16,7 +17,7 @@ constexpr UINT kDrainMessage = WM_APP + 0x51;
 
 struct CWindowThreadQueue::SState
 {
-    std::mutex mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::WindowQueue> mutex;
     std::deque<std::shared_ptr<CJob>> jobs;
     HWND window = nullptr;
     bool drainPosted = false;
@@ -29,13 +30,13 @@ struct CWindowThreadQueue::SState
 
 bool CWindowThreadQueue::CJob::WaitFor(std::chrono::milliseconds limit)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     return m_done.wait_for(lock, limit, [this] { return m_ran; });
 }
 
 void CWindowThreadQueue::CJob::Wait()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_done.wait(lock, [this] { return m_ran; });
 }
 
@@ -49,7 +50,7 @@ void CWindowThreadQueue::CJob::Run()
     }
     m_work = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         m_ran = true;
     }
     m_done.notify_all();
@@ -64,7 +65,7 @@ CWindowThreadQueue::~CWindowThreadQueue()
     HWND window = nullptr;
     std::deque<std::shared_ptr<CJob>> dropped;
     {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
+        std::lock_guard lock(m_state->mutex);
         window = m_state->window;
         m_state->window = nullptr;
         m_state->mayRun = nullptr;
@@ -110,7 +111,7 @@ LRESULT CWindowThreadQueue::WindowProc(HWND window, UINT message, WPARAM wParam,
 void CWindowThreadQueue::Drain(const std::shared_ptr<SState>& state, HWND window)
 {
     {
-        std::lock_guard<std::mutex> lock(state->mutex);
+        std::lock_guard lock(state->mutex);
         if (state->window != window)
             return;
         state->drainPosted = false;
@@ -123,7 +124,7 @@ void CWindowThreadQueue::Drain(const std::shared_ptr<SState>& state, HWND window
         std::function<bool()> mayRun;
         std::function<void()> askToLeave;
         {
-            std::lock_guard<std::mutex> lock(state->mutex);
+            std::lock_guard lock(state->mutex);
             if (state->jobs.empty())
                 break;
             mayRun = state->mayRun;
@@ -146,7 +147,7 @@ void CWindowThreadQueue::Drain(const std::shared_ptr<SState>& state, HWND window
 
 std::shared_ptr<CWindowThreadQueue::CJob> CWindowThreadQueue::TakeJob(SState& state)
 {
-    std::lock_guard<std::mutex> lock(state.mutex);
+    std::lock_guard lock(state.mutex);
     if (state.jobs.empty())
         return nullptr;
     std::shared_ptr<CJob> job = std::move(state.jobs.front());
@@ -174,7 +175,7 @@ void CWindowThreadQueue::BindToCurrentThread()
         return;
     HWND previous = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
+        std::lock_guard lock(m_state->mutex);
         previous = m_state->window;
         m_state->window = window;
         m_state->held = false;
@@ -187,27 +188,27 @@ void CWindowThreadQueue::BindToCurrentThread()
 
 bool CWindowThreadQueue::IsBoundToCurrentThread() const
 {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::lock_guard lock(m_state->mutex);
     return m_state->window && IsWindow(m_state->window) &&
            GetWindowThreadProcessId(m_state->window, nullptr) == GetCurrentThreadId();
 }
 
 bool CWindowThreadQueue::IsBound() const
 {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::lock_guard lock(m_state->mutex);
     return m_state->window && IsWindow(m_state->window);
 }
 
 void CWindowThreadQueue::SetGate(std::function<bool()> mayRun, std::function<void()> askToLeave)
 {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::lock_guard lock(m_state->mutex);
     m_state->mayRun = std::move(mayRun);
     m_state->askToLeave = std::move(askToLeave);
 }
 
 bool CWindowThreadQueue::Add(const std::shared_ptr<CJob>& job)
 {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::lock_guard lock(m_state->mutex);
     if (!m_state->window || !IsWindow(m_state->window))
         return false;
     m_state->jobs.push_back(job);
@@ -223,7 +224,7 @@ void CWindowThreadQueue::EndOnThread(SState& state, HWND window)
 {
     std::deque<std::shared_ptr<CJob>> left;
     {
-        std::lock_guard<std::mutex> lock(state.mutex);
+        std::lock_guard lock(state.mutex);
         // Closed by its owner, or replaced: nothing of this thread is left.
         if (state.window != window)
             return;
@@ -240,14 +241,14 @@ void CWindowThreadQueue::Resume()
 {
     if (!m_state->held.exchange(false))
         return;
-    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::lock_guard lock(m_state->mutex);
     if (!m_state->jobs.empty() && !m_state->drainPosted)
         PostDrain(*m_state);
 }
 
 bool CWindowThreadQueue::IsEmpty() const
 {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::lock_guard lock(m_state->mutex);
     return m_state->jobs.empty();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/HeldLocks.h"
 #include "platform/win32/WinTypes.h"
 
 #include <chrono>
@@ -46,8 +47,8 @@ public:
         std::function<void()> m_work;
         const bool m_endsWindowWork;
         const bool m_freesOnThreadEnd;
-        std::mutex m_mutex;
-        std::condition_variable m_done;
+        Velk::System::TMutex<Velk::System::ELockKind::WindowQueue> m_mutex;
+        Velk::System::CMarkedCondition m_done;
         bool m_ran = false;
     };
 

@@ -16,6 +16,7 @@
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
 #include "core/serialization/IMessageLog.h"
+#include "core/system/HeldLocks.h"
 #include "gui/dialogs/CFileDialog.h"
 #include "platform/win32/WinUser.h"
 
@@ -140,10 +141,10 @@ struct CAudioPluginSkinGUI::SPublishedState
     {
         int version = 0;
         Velk::AppEngine::CModelState state;
-        mutable std::mutex writing;
+        mutable Velk::System::TMutex<Velk::System::ELockKind::PluginFiles> writing;
         bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
         {
-            const std::lock_guard<std::mutex> lock(writing);
+            const std::lock_guard lock(writing);
             return stream.WriteInt("version", version) && stream.WriteObject("state", state);
         }
     };

@@ -18,7 +18,7 @@ void CEditorResizeRequests::Open()
 {
     auto invoker = std::make_unique<Velk::GUI::CMainThreadInvoker>();
     invoker->ResetOnCurrentThread();
-    std::lock_guard<std::mutex> lock(m_invokerLock);
+    std::lock_guard lock(m_invokerLock);
     m_invoker = std::move(invoker);
 }
 
@@ -26,7 +26,7 @@ void CEditorResizeRequests::Close()
 {
     std::unique_ptr<Velk::GUI::CMainThreadInvoker> invoker;
     {
-        std::lock_guard<std::mutex> lock(m_invokerLock);
+        std::lock_guard lock(m_invokerLock);
         invoker = std::move(m_invoker);
     }
     // Dropped with the invoker: nothing runs for a closed editor.
@@ -37,7 +37,7 @@ void CEditorResizeRequests::Close()
 void CEditorResizeRequests::Post(int32_t width, int32_t height)
 {
     m_pending.store(int64_t((uint64_t(uint32_t(width)) << 32) | uint32_t(height)));
-    std::lock_guard<std::mutex> lock(m_invokerLock);
+    std::lock_guard lock(m_invokerLock);
     if (m_invoker)
         m_invoker->Post(&m_apply, false);
 }

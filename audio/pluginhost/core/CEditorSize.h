@@ -2,6 +2,7 @@
 
 #include "core/events/CEventProvider.h"
 #include "core/geometry/C2DSize.h"
+#include "core/system/HeldLocks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -74,7 +75,7 @@ private:
     Velk::Core::ICommand& m_apply;
     // Width and height packed, -1 when none.
     std::atomic<int64_t> m_pending {-1};
-    std::mutex m_invokerLock;
+    Velk::System::TMutex<Velk::System::ELockKind::PluginHosting> m_invokerLock;
     std::unique_ptr<Velk::GUI::CMainThreadInvoker> m_invoker;
 };
 

@@ -1,6 +1,7 @@
 #include "audio/pluginhost/core/HostingUtilities.h"
 
 #include "core/files/CFilePath.h"
+#include "core/system/HeldLocks.h"
 #include "core/utilities/StringFunctions.h"
 
 #include <utf8.h>
@@ -57,9 +58,9 @@ std::vector<std::string> SplitColonList(const char* text)
 // working folder do not move the plug-in folders.
 std::vector<std::string> AbsoluteFoldersOf(const char* value)
 {
-    static std::mutex mutex;
+    static Velk::System::TMutex<Velk::System::ELockKind::PluginHosting> mutex;
     static std::map<std::string, std::vector<std::string>> seen;
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard lock(mutex);
     auto it = seen.find(value);
     if (it == seen.end()) {
         if (seen.size() > 64)
@@ -320,7 +321,7 @@ std::string FileExtension(const char* path)
 
 bool CRelocationCache::Lookup(const std::string& key, std::string& value)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->first == key) {
             m_entries.splice(m_entries.begin(), m_entries, it);
@@ -333,7 +334,7 @@ bool CRelocationCache::Lookup(const std::string& key, std::string& value)
 
 void CRelocationCache::Insert(const std::string& key, const std::string& value)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->first == key) {
             it->second = value;
@@ -348,13 +349,13 @@ void CRelocationCache::Insert(const std::string& key, const std::string& value)
 
 size_t CRelocationCache::GetCount()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_entries.size();
 }
 
 void CRelocationCache::Clear()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     m_entries.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/containers/CCharString.h"
+#include "core/system/HeldLocks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,7 +98,7 @@ public:
     void Clear();
 
 private:
-    std::mutex m_mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::PluginHosting> m_mutex;
     std::list<std::pair<std::string, std::string>> m_entries;
 };
 

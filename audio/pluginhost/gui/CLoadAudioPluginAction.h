@@ -495,7 +495,7 @@ private:
     std::vector<std::unique_ptr<CParamLearner>> m_learners;
 
     // 6. Owned sub-objects.
-    mutable Velk::System::CCriticalSection m_counterSection;
+    mutable Velk::System::CCriticalSection m_counterSection {Velk::System::ELockKind::PluginHosting};
     std::unique_ptr<Velk::DataModel::Objects::CCustomPropertyDelayLoadHandler> m_delayLoadHandler;
     Velk::DataModel::Objects::CCaptureString m_chosenFileString;
     std::unique_ptr<Velk::AppEngine::ICustomAction> m_saveDialogAction;

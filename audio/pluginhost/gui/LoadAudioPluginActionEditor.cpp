@@ -8,6 +8,7 @@
 #include "audio/dsp/info/CFilterProductInfo.h"
 #include "audio/pluginhost/core/CAudioPluginPropertyValue.h"
 #include "audio/pluginhost/core/CAudioPluginWrapper.h"
+#include "core/system/HeldLocks.h"
 #include "core/utilities/StringFunctions.h"
 #include "audio/pluginhost/gui/CGenericPluginEditor.h"
 #include "audio/pluginhost/gui/CPluginEditorWindow.h"
@@ -164,7 +165,7 @@ int32_t RoundPosition(double value)
 // The folder menus that actions described alike share, by key.
 struct SDirectoryMenus
 {
-    std::mutex mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::PluginHosting> mutex;
     std::unordered_map<std::string, Velk::Core::IRefCountItem<Velk::AppEngine::CDirectoryMenuBuilder*>*> menus;
 };
 
@@ -607,7 +608,7 @@ void CLoadAudioPluginAction::CreateLoadSaveActions(const Velk::Containers::ICons
                          NormalizedFileTypes(Attribute(stripped, "file_types")) + "]-root_path=[" +
                          Attribute(stripped, "root_path") + "]";
     SDirectoryMenus& shared = DirectoryMenus();
-    std::lock_guard<std::mutex> lock(shared.mutex);
+    std::lock_guard lock(shared.mutex);
     auto found = shared.menus.find(m_directoryMenuKey);
     if (found != shared.menus.end()) {
         m_directoryMenu = found->second;
@@ -629,7 +630,7 @@ Velk::AppEngine::CDirectoryMenuBuilder* CLoadAudioPluginAction::GetDirectoryMenu
 void CLoadAudioPluginAction::ReleaseSharedDirectoryMenu(const std::string& key)
 {
     SDirectoryMenus& shared = DirectoryMenus();
-    std::lock_guard<std::mutex> lock(shared.mutex);
+    std::lock_guard lock(shared.mutex);
     auto found = shared.menus.find(key);
     if (found == shared.menus.end())
         return;

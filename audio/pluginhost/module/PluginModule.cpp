@@ -1,4 +1,5 @@
 #include "audio/pluginhost/module/PluginModule.h"
+#include "core/system/HeldLocks.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -25,7 +26,7 @@ struct CModuleEntry
 
 struct CModuleTable
 {
-    std::mutex mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::PluginHosting> mutex;
     std::vector<CModuleEntry> entries;
 
     CModuleEntry* Find(HMODULE module)
@@ -81,7 +82,7 @@ HMODULE AddReference(void* loader)
         return nullptr;
     }
     CModuleTable& table = Table();
-    std::lock_guard<std::mutex> lock(table.mutex);
+    std::lock_guard lock(table.mutex);
     if (CModuleEntry* entry = table.Find(base)) {
         ++entry->count;
         dlclose(loader);
@@ -272,7 +273,7 @@ BOOL FreePluginModule(HMODULE module)
     CModuleTable& table = Table();
     void* loader = nullptr;
     {
-        std::lock_guard<std::mutex> lock(table.mutex);
+        std::lock_guard lock(table.mutex);
         for (auto it = table.entries.begin(); it != table.entries.end(); ++it) {
             if (it->base != module)
                 continue;
@@ -293,7 +294,7 @@ int32_t GetModuleLoadCount(HMODULE module)
     if (!module)
         return 0;
     CModuleTable& table = Table();
-    std::lock_guard<std::mutex> lock(table.mutex);
+    std::lock_guard lock(table.mutex);
     const CModuleEntry* entry = table.Find(module);
     return entry ? entry->count : 0;
 }
@@ -301,7 +302,7 @@ int32_t GetModuleLoadCount(HMODULE module)
 void* GetPluginModuleLoaderHandle(HMODULE module)
 {
     CModuleTable& table = Table();
-    std::lock_guard<std::mutex> lock(table.mutex);
+    std::lock_guard lock(table.mutex);
     const CModuleEntry* entry = table.Find(module);
     return entry ? entry->loader : nullptr;
 }

@@ -129,7 +129,7 @@ private:
     std::vector<Velk::Audio::DSP::CDynamicAudioStream> m_scratchIn;
     std::vector<Velk::Audio::DSP::CDynamicAudioStream> m_scratchOut;
     VelkExt::VSTPlugin::VSTUtils::CVSTMIDITarget m_midiIn;
-    Velk::System::CCriticalSection m_outputLock;
+    Velk::System::CCriticalSection m_outputLock {Velk::System::ELockKind::PluginHosting};
     Velk::Audio::MIDI::IMIDITarget* m_outputTarget = nullptr;
     bool m_inProcess = false;
     Velk::Audio::MIDI::CBufferMIDITarget m_outputQueue;

@@ -7,6 +7,7 @@
 #include "audio/pluginhost/vst2/CVSTPresetFile.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
+#include "core/system/HeldLocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,9 +25,9 @@ namespace {
 
 // Entry functions of modules run one at a time, so that the shell identifier
 // reaches only the plug-in being made.
-std::recursive_mutex& EntryLock()
+Velk::System::TRecursiveMutex<Velk::System::ELockKind::PluginHosting>& EntryLock()
 {
-    static std::recursive_mutex lock;
+    static Velk::System::TRecursiveMutex<Velk::System::ELockKind::PluginHosting> lock;
     return lock;
 }
 std::atomic<int32_t> g_currentShellId {0};
@@ -72,7 +73,7 @@ EntryProc FindEntry(HMODULE module)
 
 AEffect* CallEntry(EntryProc entry, int32_t shellId)
 {
-    std::lock_guard<std::recursive_mutex> lock(EntryLock());
+    std::lock_guard lock(EntryLock());
     g_currentShellId.store(shellId);
     t_inEntry = true;
     AEffect* effect = nullptr;

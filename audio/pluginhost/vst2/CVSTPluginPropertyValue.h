@@ -93,7 +93,7 @@ private:
     std::string m_name;
     int32_t m_id = 0;
     Velk::Core::IRefCountItem<const char*>* m_folderPreference = nullptr;
-    mutable Velk::System::CCriticalSection m_lock;
+    mutable Velk::System::CCriticalSection m_lock {Velk::System::ELockKind::PluginHosting};
     std::unique_ptr<CVSTStateData> m_savedState;
     bool m_autoScaleEditor = false;
     bool m_userChoice = false;

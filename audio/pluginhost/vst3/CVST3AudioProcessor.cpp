@@ -6,6 +6,7 @@
 #include "audio/pluginhost/core/HostStreams.h"
 #include "audio/pluginhost/core/HostingUtilities.h"
 #include "core/system/CMessageLoop.h"
+#include "core/system/HeldLocks.h"
 #include "core/system/IThreadInvoker.h"
 #include "gui/core/ThreadInvokers.h"
 
@@ -30,7 +31,7 @@ constexpr size_t kMaxConfigurations = 256;
 // All processors share one message loop for their ticks.
 struct CSharedLoop
 {
-    std::mutex mutex;
+    Velk::System::TMutex<Velk::System::ELockKind::PluginHosting> mutex;
     int references = 0;
     std::unique_ptr<Velk::System::CMessageLoop> loop;
 };
@@ -44,7 +45,7 @@ CSharedLoop& SharedLoop()
 Velk::System::CMessageLoop* AcquireLoop()
 {
     CSharedLoop& s = SharedLoop();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     if (s.references++ == 0) {
         s.loop = std::make_unique<Velk::System::CMessageLoop>();
         s.loop->Start(-1.0f);
@@ -57,7 +58,7 @@ void ReleaseLoop()
     CSharedLoop& s = SharedLoop();
     std::unique_ptr<Velk::System::CMessageLoop> last;
     {
-        std::lock_guard<std::mutex> lock(s.mutex);
+        std::lock_guard lock(s.mutex);
         if (--s.references == 0)
             last = std::move(s.loop);
     }
@@ -204,7 +205,7 @@ void CVST3AudioProcessor::Teardown()
     m_params.Detach();
     // No tick runs any more: a refresh still pending is dropped.
     m_invoker.reset();
-    std::lock_guard<std::mutex> lock(m_processLock);
+    std::lock_guard lock(m_processLock);
     for (FUnknown** u : {reinterpret_cast<FUnknown**>(&m_processor), reinterpret_cast<FUnknown**>(&m_component),
                          reinterpret_cast<FUnknown**>(&m_midiMapping), reinterpret_cast<FUnknown**>(&m_controller)}) {
         if (*u)
@@ -391,7 +392,7 @@ void CVST3AudioProcessor::Stop()
 void CVST3AudioProcessor::Initialize(double sampleRate, const CProcessorSetup& setup)
 {
     m_processedSinceTick.store(true);
-    std::lock_guard<std::mutex> lock(m_processLock);
+    std::lock_guard lock(m_processLock);
     m_processingActive.store(true);
     m_processMode = setup.offline ? Vst::kOffline : Vst::kRealtime;
     if (m_component && m_processor) {
@@ -729,7 +730,7 @@ void CVST3AudioProcessor::ApplyOutputChanges()
 void CVST3AudioProcessor::Process(const CProcessBlock& block)
 {
     m_processedSinceTick.store(true);
-    std::lock_guard<std::mutex> lock(m_processLock);
+    std::lock_guard lock(m_processLock);
     m_processingActive.store(true);
     m_processMode = Velk::Audio::Plugin::IsOfflineBlock(block) ? Vst::kOffline : Vst::kRealtime;
     if (!m_processor)

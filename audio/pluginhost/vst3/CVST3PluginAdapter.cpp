@@ -5,6 +5,7 @@
 #include "core/files/FileSystem.h"
 #include "core/serialization/IReadDataStream.h"
 #include "core/serialization/IWriteDataStream.h"
+#include "core/system/HeldLocks.h"
 #include "core/win32/Win32UTF8.h"
 #include "gui/windows/Win32Dpi.h"
 #include "platform/win32/WinUser.h"
@@ -681,12 +682,12 @@ void CVST3EditorAdapter::ApplyPendingResize()
 namespace {
 // Timer ids of the stand-in's windows to the run loops that set them.
 // GUI threads of different windows may use it at once.
-std::mutex g_runLoopLock;
+Velk::System::TMutex<Velk::System::ELockKind::PluginHosting> g_runLoopLock;
 std::map<std::pair<HWND, UINT_PTR>, CVST3RunLoop*> g_runLoopTimers;
 
 void SetRunLoopTimer(HWND window, UINT_PTR id, CVST3RunLoop* loop)
 {
-    std::lock_guard<std::mutex> guard(g_runLoopLock);
+    std::lock_guard guard(g_runLoopLock);
     if (loop)
         g_runLoopTimers[{window, id}] = loop;
     else
@@ -762,7 +763,7 @@ void CVST3RunLoop::Attach(HWND window)
 
 void CVST3RunLoop::Detach()
 {
-    std::lock_guard<std::mutex> guard(g_runLoopLock);
+    std::lock_guard guard(g_runLoopLock);
     for (auto it = g_runLoopTimers.begin(); it != g_runLoopTimers.end();) {
         if (it->second == this) {
             if (IsWindow(it->first.first))
@@ -796,7 +797,7 @@ void CVST3RunLoop::TimerProc(HWND window, UINT, UINT_PTR id, DWORD)
 {
     CVST3RunLoop* loop = nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_runLoopLock);
+        std::lock_guard guard(g_runLoopLock);
         auto it = g_runLoopTimers.find({window, id});
         if (it == g_runLoopTimers.end())
             return;

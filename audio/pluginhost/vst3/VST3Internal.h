@@ -16,6 +16,7 @@
 #include "core/events/CEventProvider.h"
 #include "core/events/TCommand.h"
 #include "core/serialization/CMemDataObject.h"
+#include "core/system/HeldLocks.h"
 
 #include <atomic>
 #include <map>
@@ -319,7 +320,7 @@ private:
     mutable std::atomic<bool> m_latencyChanged {false};
     Velk::Core::CEventProvider m_bypassEvents;
     bool m_processing = false;
-    std::mutex m_processLock;
+    Velk::System::TMutex<Velk::System::ELockKind::PluginHosting> m_processLock;
     std::atomic<bool> m_processingActive {false};
     std::atomic<bool> m_processedSinceTick {false};
     int m_tickCounter = 0;

@@ -206,7 +206,7 @@ protected:
     Velk::Core::ICommand* m_captureEndListener = nullptr;
     std::atomic<bool> m_running {true};
     int m_refreshTime = kDefaultRefreshTime;
-    Velk::System::CCriticalSection m_lock;
+    Velk::System::CCriticalSection m_lock {Velk::System::ELockKind::CaptureProxy};
     bool m_resetOnChange = true;
 };
 
