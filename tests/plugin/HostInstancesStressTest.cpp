@@ -373,6 +373,9 @@ struct SInstance
     Velk::GUI::CFrameWindow frame;
     CUserCore* core = nullptr;
     CAudioPluginSkinGUI* gui = nullptr;
+    // Never given an editor: its delete has no window's thread to leave
+    // anything to.
+    bool headless = false;
     std::vector<std::string> variants;
     std::vector<SSaved> expected;
     SSaved base;
@@ -439,6 +442,7 @@ void HostInstancesStress::RunSeed(unsigned seed)
     // counted in.
     const int count = random() % 2 ? 9 + int(random() % 4) : 2 + int(random() % 7);
     std::printf("  %d instances\n", count);
+    std::fflush(stdout);
     const int windowsBefore = StandIn::LiveObjects(StandIn::EObjectKind::Window);
 
     std::vector<std::unique_ptr<SInstance>> instances;
@@ -559,9 +563,11 @@ void HostInstancesStress::RunSeed(unsigned seed)
             const auto it = in.inside.find(std::this_thread::get_id());
             ownDepth = it == in.inside.end() ? 0 : it->second;
         }
-        const bool editorOpen = in.gui->GetWindowHandle() != nullptr;
-        const std::string detail = "deleted " + how + (std::this_thread::get_id() == a ? " on the window's thread" : " on a host thread") +
-                                   (editorOpen ? ", the editor open" : ", no editor");
+        const char* editor = in.headless                             ? ", never an editor"
+                             : in.gui->GetWindowHandle() != nullptr ? ", the editor open"
+                                                                    : ", the editor closed";
+        const std::string detail =
+            "deleted " + how + (std::this_thread::get_id() == a ? " on the window's thread" : " on a host thread") + editor;
         ++deleting;
         delete in.core;
         --deleting;
@@ -573,6 +579,8 @@ void HostInstancesStress::RunSeed(unsigned seed)
                 in.deleteDetail = detail;
             }
         }
+        std::printf("  instance %d %s\n", in.index, detail.c_str());
+        std::fflush(stdout);
         if (ownDepth == 0)
             afterDelete(in, detail);
     };
@@ -795,48 +803,59 @@ void HostInstancesStress::RunSeed(unsigned seed)
         }
     };
 
-    // The instances, each with its model loaded as velk-host loads it, its
-    // editor open with skin "One", its restores' states made from its own.
+    // The instances, each with its model loaded as velk-host loads it; the
+    // first and about half the others with the editor open, skin "One". The
+    // restores' states are made from the first's.
     for (int i = 0; i < count; ++i) {
         instances.push_back(std::make_unique<SInstance>(i, violations));
         SInstance& in = *instances.back();
+        // The ninth and the tenth, which a deep chain deletes, mostly so.
+        in.headless = i > 0 && random() % 4 < ((i == 8 || i == 9) ? 3u : 2u);
         in.core = new CUserCore(in.watch);
         in.gui = &dynamic_cast<CAudioPluginSkinGUI&>(*in.core->CreatePluginGUI());
         ASSERT_TRUE(in.core->LoadPluginModel(&in.timers, &in.invoker));
-        ASSERT_TRUE(in.frame.Create(nullptr));
-        SetWindowPos(in.frame.GetHandle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
-        ShowWindow(in.frame.GetHandle(), SW_SHOW);
-        ASSERT_TRUE(in.gui->AttachToParentWindow(in.frame.GetHandle()));
-        ASSERT_TRUE(in.gui->SelectListedSkin(skinPaths[0].c_str()));
-        Settle();
+        if (!in.headless) {
+            ASSERT_TRUE(in.frame.Create(nullptr));
+            SetWindowPos(in.frame.GetHandle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+            ShowWindow(in.frame.GetHandle(), SW_SHOW);
+            ASSERT_TRUE(in.gui->AttachToParentWindow(in.frame.GetHandle()));
+            ASSERT_TRUE(in.gui->SelectListedSkin(skinPaths[0].c_str()));
+            Settle();
+        }
+        in.base = ReadSaved(in.core->SaveStateText(nullptr));
+        if (i > 0) {
+            in.variants = instances[0]->variants;
+            in.expected = instances[0]->expected;
+        }
         Velk::AppEngine::ISkinModel* model = in.core->GetPluginModel()->GetModel();
         ASSERT_NE(model, nullptr) << "the product's model did not load";
-        Velk::DataModel::ModelFaces::IParam* link = FindModelParam(*model, "link_gains");
-        ASSERT_NE(link, nullptr);
-        std::string bases[2];
-        for (int on = 0; on < 2; ++on) {
-            link->SetValue(on);
+        if (i == 0) {
+            Velk::DataModel::ModelFaces::IParam* link = FindModelParam(*model, "link_gains");
+            ASSERT_NE(link, nullptr);
+            std::string bases[2];
+            for (int on = 0; on < 2; ++on) {
+                link->SetValue(on);
+                Settle();
+                bases[on] = in.core->SaveStateText(nullptr);
+            }
+            link->SetValue(0);
             Settle();
-            bases[on] = in.core->SaveStateText(nullptr);
-        }
-        link->SetValue(0);
-        Settle();
-        in.base = ReadSaved(bases[0]);
-        ASSERT_EQ(in.base.skin, 0) << bases[0];
-        ASSERT_EQ(ReadSaved(bases[1]).linked, 1) << "Link Gains is not in the model's part\n" << bases[1];
-        for (int v = 0; v < kVariants; ++v) {
-            std::string text = bases[kVariantLinked[v] ? 1 : 0];
-            if (v % 2 == 1)
-                text.replace(text.find("One/skin.xml"), 3, "Two");
-            const size_t at = text.find("skinZoom");
-            const size_t start = text.find_first_of("-0123456789", at);
-            text.replace(start, text.find_first_not_of("-+.0123456789e", start) - start, kVariantZoom[v]);
-            const size_t name = text.find("presetName=\"") + std::strlen("presetName=\"");
-            text.replace(name, text.find('"', name) - name, "Variant " + std::to_string(v));
-            text = WithParam(WithParam(text, kSend, kVariantSend[v]), kRcv, kVariantRcv[v]);
-            in.variants.push_back(text);
-            in.expected.push_back(ReadSaved(text));
-            ASSERT_EQ(in.expected.back().linked, int(kVariantLinked[v])) << text;
+            ASSERT_EQ(ReadSaved(bases[0]).skin, 0) << bases[0];
+            ASSERT_EQ(ReadSaved(bases[1]).linked, 1) << "Link Gains is not in the model's part\n" << bases[1];
+            for (int v = 0; v < kVariants; ++v) {
+                std::string text = bases[kVariantLinked[v] ? 1 : 0];
+                if (v % 2 == 1)
+                    text.replace(text.find("One/skin.xml"), 3, "Two");
+                const size_t at = text.find("skinZoom");
+                const size_t start = text.find_first_of("-0123456789", at);
+                text.replace(start, text.find_first_not_of("-+.0123456789e", start) - start, kVariantZoom[v]);
+                const size_t name = text.find("presetName=\"") + std::strlen("presetName=\"");
+                text.replace(name, text.find('"', name) - name, "Variant " + std::to_string(v));
+                text = WithParam(WithParam(text, kSend, kVariantSend[v]), kRcv, kVariantRcv[v]);
+                in.variants.push_back(text);
+                in.expected.push_back(ReadSaved(text));
+                ASSERT_EQ(in.expected.back().linked, int(kVariantLinked[v])) << text;
+            }
         }
         // The host's listeners: every event counts a call after delete; Send
         // Gain, Rcv Gain and the changed flag run the host's callback; Out
@@ -858,10 +877,16 @@ void HostInstancesStress::RunSeed(unsigned seed)
               &in.core->GetInputParam(kRcv).GetValueChangedEventProvider(), &in.gui->GetChangedSincePresetLoadedEvent()})
             listen(*events, [&, target = &in] { hostCallback(*target); });
         listen(in.core->GetInputParam(kForward).GetValueChangedEventProvider(), [&, target = &in] { forward(*target); });
-        if (random() % 3 == 0)
+        if (!in.headless && random() % 3 == 0)
             in.gui->DetachFromParentWindow();
     }
     Settle();
+    std::printf("  never an editor:");
+    for (auto& in : instances)
+        if (in->headless)
+            std::printf(" %d", in->index);
+    std::printf("\n");
+    std::fflush(stdout);
 
     // A delete on this thread, at times from inside the instance's own
     // callback of this thread's set of Send Gain or restore.
@@ -952,7 +977,10 @@ void HostInstancesStress::RunSeed(unsigned seed)
                 } else if (pick < 26) {
                     in.core->GetInputParam(kForward).SetValue(-double(r() % 30));
                 } else if (pick < 30) {
-                    if (r() % 2)
+                    const bool attaches = r() % 2 == 0;
+                    if (in.headless)
+                        std::this_thread::yield();
+                    else if (attaches)
                         in.gui->AttachToParentWindow(in.frame.GetHandle());
                     else
                         in.gui->DetachFromParentWindow();
@@ -977,7 +1005,7 @@ void HostInstancesStress::RunSeed(unsigned seed)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         const unsigned threadSeed = unsigned(random());
-        const int deepChainAt = t == 0 && count >= 9 ? int(random() % kMinOps) : -1;
+        const int deepChainAt = t == 0 && count >= 9 ? int(random() % 4) : -1;
         threads.emplace_back(hostThread, threadSeed, deepChainAt);
     }
     // A: the host opens and closes editors, the user clicks a preset load
@@ -994,11 +1022,11 @@ void HostInstancesStress::RunSeed(unsigned seed)
         const unsigned what = unsigned(random() % 10);
         if (target && what < 3 && enter(*target)) {
             SInstance& in = *target;
-            if (what == 0) {
+            if (what == 0 && !in.headless) {
                 in.gui->DetachFromParentWindow();
-            } else if (what == 1) {
+            } else if (what == 1 && !in.headless) {
                 in.gui->AttachToParentWindow(in.frame.GetHandle());
-            } else if (in.gui->GetWindowHandle()) {
+            } else if (what == 2 && in.gui->GetWindowHandle()) {
                 const size_t event = begin(in, SEvent::Other, -1);
                 StandIn::Click(in.frame.GetHandle(), 20, 20);
                 for (int i = 0; i < 3; ++i)
