@@ -32,6 +32,8 @@
 #include <cfloat>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace Velk::AppEngine {
 
@@ -237,14 +239,41 @@ void CSkinModel::CaptureState(CModelState& state, const Velk::Containers::IConst
     state.CaptureFrom(m_persistentObjects, attributes, partial);
 }
 
+// A state is restored with the values the model's proxies mirror (an
+// owner restores those with the model's part): the links paused meanwhile
+// resume on them, and what they write into them is set back, so that a
+// restore brings back what was saved (the links acted on it when it was
+// saved) and nothing of it is left for later.
 void CSkinModel::ApplyState(CModelState& state)
 {
     const bool wasEnabled = m_enabled;
     if (wasEnabled)
         SetEnabled(false);
     state.ApplyTo(m_persistentObjects);
-    if (wasEnabled)
-        SetEnabled(true);
+    if (!wasEnabled)
+        return;
+    // What the sources hold now, changes whose reports are still to come
+    // included: a later report of them is no change.
+    for (DataModel::IProxyValueUpdate* proxy : m_proxies)
+        proxy->Refresh();
+    std::vector<std::pair<IParam*, double>> restored;
+    for (DataModel::IProxyValueUpdate* proxy : m_proxies)
+        if (auto* param = dynamic_cast<IParam*>(proxy))
+            restored.emplace_back(param, param->GetValue());
+    SetEnabled(true);
+    // Setting one back tells its own links: a few rounds settle chains.
+    constexpr int kSetBackRounds = 4;
+    for (int round = 0; round < kSetBackRounds; ++round) {
+        bool setBack = false;
+        for (const auto& [param, value] : restored) {
+            if (!(param->GetValue() == value)) {
+                param->SetValue(value);
+                setBack = true;
+            }
+        }
+        if (!setBack)
+            break;
+    }
 }
 
 // ---------------------------------------------------------------- publishing

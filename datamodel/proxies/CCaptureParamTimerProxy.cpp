@@ -53,24 +53,45 @@ void CConstCaptureParamTimerProxy::OnTimer()
         CConstCaptureParamTimerProxy::Update();
 }
 
-void CConstCaptureParamTimerProxy::Update()
+// A report of the value shown already is no change: a restore refreshes the
+// proxy before its own reports are told, which then must not be delivered
+// again. Unless a delivery overlapped the reads, which may store an older
+// value after them.
+void CConstCaptureParamTimerProxy::OnSourceChanged()
 {
-    Velk::Core::CScopedLock lock(m_lock);
-    if (!m_attached)
-        return;
-    const bool pending = m_pendingCaptured.load();
-    const bool captured = m_captured.exchange(pending);
-    if (pending && pending != captured)
-        m_beginCaptureEvents.Notify();
-    if (m_dirty || m_polling) {
-        m_dirty = false;
-        const double value = m_source->GetValue();
-        const bool changed = Differs(value, m_cachedValue.load());
-        m_cachedValue = value;
-        if (changed || !m_polling)
-            m_valueEvents.Notify();
+    const unsigned before = m_delivering.load();
+    const double shown = m_cachedValue.load();
+    const double value = m_source->GetValue();
+    if ((before & 1u) != 0 || Differs(value, shown) || m_delivering.load() != before)
+        m_dirty = true;
+}
+
+void CConstCaptureParamTimerProxy::Deliver(bool read)
+{
+    bool begin = false, end = false, notify = false;
+    {
+        Velk::Core::CScopedLock lock(m_lock);
+        if (!m_attached)
+            return;
+        const bool pending = m_pendingCaptured.load();
+        const bool captured = m_captured.exchange(pending);
+        begin = pending && pending != captured;
+        end = !pending && pending != captured;
+        ++m_delivering;
+        const bool reported = m_dirty.exchange(false);
+        if (reported || m_polling || read) {
+            const double value = m_source->GetValue();
+            const bool changed = Differs(value, m_cachedValue.load());
+            m_cachedValue = value;
+            notify = changed || (reported && !m_polling);
+        }
+        ++m_delivering;
     }
-    if (!pending && pending != captured)
+    if (begin)
+        m_beginCaptureEvents.Notify();
+    if (notify)
+        m_valueEvents.Notify();
+    if (end)
         m_endCaptureEvents.Notify();
 }
 

@@ -38,7 +38,10 @@ using ICaptureParamObject = TICaptureObject<double, IConstParamInfo>;
 // Mirrors a parameter that another thread (the audio thread) changes: the
 // source's listeners only raise flags, and a timer of the proxy's thread
 // refreshes the proxy and tells its listeners, several changes within one
-// period giving one notification with the latest value.
+// period giving one notification with the latest value. A report of the
+// value the proxy shows already is no change. The proxy's lock covers only
+// its own fields: listeners are told once it is let go, so one may wait for
+// another thread that updates the proxy.
 class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerProxy<IConstCaptureParamObject>
 {
 public:
@@ -59,7 +62,8 @@ public:
     const IConstParamInfo& GetConstInfo() const override { return m_source->GetConstInfo(); }
     char* GetValueAsText() const override { return m_source->GetValueAsText(); }
 
-    void Update() override;
+    void Update() override { Deliver(false); }
+    void Refresh() override { Deliver(true); }
     void SetAttached(bool attached) override;
 
     void SetRefreshTime(int milliseconds) override;
@@ -74,7 +78,10 @@ public:
     bool IsPolling() const { return m_polling; }
 
 protected:
-    void OnSourceChanged() { m_dirty = true; }
+    void OnSourceChanged();
+    // Brings the copy up to date under the lock, then tells: what was
+    // reported, or with `read` whatever the source holds now.
+    void Deliver(bool read);
     void OnSourceBeginCapture() { m_pendingCaptured = true; }
     void OnSourceEndCapture() { m_pendingCaptured = false; }
 
@@ -84,6 +91,9 @@ protected:
     std::atomic<bool> m_captured;
     std::atomic<bool> m_pendingCaptured;
     std::atomic<bool> m_dirty {false};
+    // Odd while a delivery reads the source and stores the copy: a report
+    // meanwhile counts as a change.
+    std::atomic<unsigned> m_delivering {0};
     std::atomic<double> m_cachedValue;
     const IConstCaptureParamObject* m_source;
     Velk::System::ITimerProvider* m_timers;
@@ -115,6 +125,7 @@ public:
     const IConstParamInfo& GetConstInfo() const override { return CConstCaptureParamTimerProxy::GetConstInfo(); }
     char* GetValueAsText() const override { return CConstCaptureParamTimerProxy::GetValueAsText(); }
     void Update() override { CConstCaptureParamTimerProxy::Update(); }
+    void Refresh() override { CConstCaptureParamTimerProxy::Refresh(); }
     void SetAttached(bool attached) override { CConstCaptureParamTimerProxy::SetAttached(attached); }
     void SetRefreshTime(int milliseconds) override { CConstCaptureParamTimerProxy::SetRefreshTime(milliseconds); }
     int GetRefreshTime() const override { return CConstCaptureParamTimerProxy::GetRefreshTime(); }

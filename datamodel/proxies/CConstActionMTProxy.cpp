@@ -123,22 +123,30 @@ const IConstActionInfo& CConstActionMTProxy::GetInfo() const
     return m_cachedInfo;
 }
 
+// Refreshed under the proxy's lock, told once it is let go: a listener may
+// wait for another thread that updates or reads the proxy.
 void CConstActionMTProxy::Update()
 {
-    Velk::Core::CScopedLock lock(m_proxyLock);
-    if (!m_attached)
-        return;
-    if (m_enableStale) {
-        const bool was = m_cachedEnabled;
-        m_ownerInvoker->Invoke(&m_refreshEnabledCommand, false);
-        if (was != m_cachedEnabled)
-            m_enableEvents.Notify();
+    bool enabled = false, info = false;
+    {
+        Velk::Core::CScopedLock lock(m_proxyLock);
+        if (!m_attached)
+            return;
+        if (m_enableStale) {
+            const bool was = m_cachedEnabled;
+            m_ownerInvoker->Invoke(&m_refreshEnabledCommand, false);
+            enabled = was != m_cachedEnabled;
+        }
+        if (m_infoStale) {
+            m_ownerInvoker->Invoke(&m_refreshInfoCommand, false);
+            info = true;
+        }
     }
-    if (m_infoStale) {
-        m_ownerInvoker->Invoke(&m_refreshInfoCommand, false);
+    if (enabled)
+        m_enableEvents.Notify();
+    if (info)
         if (auto* events = dynamic_cast<Velk::Core::INotify*>(m_cachedInfo.GetEventProvider()))
             events->Notify();
-    }
 }
 
 void CConstActionMTProxy::SetAttached(bool attached)

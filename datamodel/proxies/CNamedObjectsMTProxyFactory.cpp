@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace Velk::DataModel::Objects {
 
@@ -26,6 +27,30 @@ namespace {
 bool SameId(const char* a, const char* b)
 {
     return a && b && std::strcmp(a, b) == 0;
+}
+
+// A run of one of a source's operations on its owner's side, for one call:
+// what it needs and gives lives in the call, so calls on several threads need
+// no lock of the proxy (the owner's run may tell listeners, which may wait).
+template <class TRun>
+class TOwnerRun : public Velk::Core::ICommand
+{
+public:
+    explicit TOwnerRun(TRun run) : m_run(std::move(run)) {}
+    void Execute() override { m_result = m_run(); }
+    bool Result() const { return m_result; }
+
+private:
+    TRun m_run;
+    bool m_result = false;
+};
+
+template <class TRun>
+bool RunOnOwner(IThreadInvoker* owner, TRun run)
+{
+    TOwnerRun<TRun> command(std::move(run));
+    owner->Invoke(&command, false);
+    return command.Result();
 }
 
 // The value (de)serialization of an object of another thread: each call
@@ -41,23 +66,13 @@ public:
 
     bool Serialize(Velk::Serialization::IWriteDataHolder& holder) const override
     {
-        Velk::Core::CScopedLock lock(m_lock);
-        m_holder = &holder;
-        m_result = false;
-        Velk::Core::TConstCommand<CValueSerializeProxy> command(this, &CValueSerializeProxy::Run);
-        m_ownerInvoker->Invoke(&command, false);
-        m_holder = nullptr;
-        return m_result;
+        const IValueSerialize* source = m_source;
+        return RunOnOwner(m_ownerInvoker, [source, &holder] { return source->Serialize(holder); });
     }
 
 private:
-    void Run() const { m_result = m_holder && m_source->Serialize(*m_holder); }
-
     const IValueSerialize* m_source;
     IThreadInvoker* m_ownerInvoker;
-    mutable Velk::Serialization::IWriteDataHolder* m_holder = nullptr;
-    mutable bool m_result = false;
-    mutable Velk::System::CCriticalSection m_lock;
 };
 
 class CValueDeSerializeProxy : public virtual Velk::Serialization::IValueDeSerialize
@@ -71,23 +86,13 @@ public:
 
     bool DeSerialize(const Velk::Serialization::IReadDataHolder& holder) override
     {
-        Velk::Core::CScopedLock lock(m_lock);
-        m_holder = &holder;
-        m_result = false;
-        Velk::Core::TCommand<CValueDeSerializeProxy> command(this, &CValueDeSerializeProxy::Run);
-        m_ownerInvoker->Invoke(&command, false);
-        m_holder = nullptr;
-        return m_result;
+        IValueDeSerialize* source = m_source;
+        return RunOnOwner(m_ownerInvoker, [source, &holder] { return source->DeSerialize(holder); });
     }
 
 private:
-    void Run() { m_result = m_holder && m_source->DeSerialize(*m_holder); }
-
     IValueDeSerialize* m_source;
     IThreadInvoker* m_ownerInvoker;
-    const Velk::Serialization::IReadDataHolder* m_holder = nullptr;
-    bool m_result = false;
-    Velk::System::CCriticalSection m_lock;
 };
 
 class CValueSerializableProxy : public virtual Velk::Serialization::IValueSerializable

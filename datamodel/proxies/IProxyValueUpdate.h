@@ -9,8 +9,14 @@ namespace Velk::DataModel {
 class IProxyValueUpdate
 {
 public:
-    // Delivers the changes reported since the last call.
+    // Delivers the changes reported since the last call. Listeners are told
+    // with no lock of the proxy's held.
     virtual void Update() = 0;
+    // Reads the source now, reported or not (a change whose report is still
+    // to come, as a restore's told after its locks): what the proxy shows is
+    // the source's value when it returns, and a later report of that value
+    // is no change. By default, Update.
+    virtual void Refresh() { Update(); }
     // While detached, the proxy neither contacts its source nor notifies;
     // the reports keep collecting.
     virtual void SetAttached(bool attached) = 0;

@@ -140,17 +140,24 @@ public:
     }
 
     // IProxyValueUpdate
+    // The listeners are told with the proxy's lock let go: one may wait for
+    // another thread that updates or reads the proxy.
     void Update() override
     {
-        Velk::Core::CScopedLock lock(m_proxyLock);
-        if (!m_attached)
-            return;
-        if (m_valueChangedPending.exchange(false))
-            m_valueEvents.Notify();
-        if (m_infoChangedPending.exchange(false)) {
-            RefreshStep(m_infoStale, m_refreshInfoCommand);
-            ProxyDetail::NotifyInfoListeners(m_cachedInfo);
+        bool value = false, info = false;
+        {
+            Velk::Core::CScopedLock lock(m_proxyLock);
+            if (!m_attached)
+                return;
+            value = m_valueChangedPending.exchange(false);
+            info = m_infoChangedPending.exchange(false);
+            if (info)
+                RefreshStep(m_infoStale, m_refreshInfoCommand);
         }
+        if (value)
+            m_valueEvents.Notify();
+        if (info)
+            ProxyDetail::NotifyInfoListeners(m_cachedInfo);
     }
 
     void SetAttached(bool attached) override

@@ -2,6 +2,7 @@
 // the tests, else by a connected presenter's user (cancelled without either).
 // Each records what it was given.
 #include "platform/win32/StandInControlsTest.h"
+#include "platform/win32/TypedFileName.h"
 #include "platform/win32/WinCommonDialogs.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinOle.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fnmatch.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <utility>
 
 using namespace Velk::Platform::Detail;
@@ -318,6 +320,23 @@ bool MatchesChosenFileType(const FileDialogRequest& request, const std::string& 
         start = end + 1;
     }
     return false;
+}
+
+std::string CompleteTypedFileName(const FileDialogRequest& request, const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    if (request.defaultExtension.empty() || name >= path.size() || path.find('.', name) != std::string::npos)
+        return path;
+    const std::string completed =
+        path + "." + ToUtf8(request.defaultExtension.c_str(), int(request.defaultExtension.size()));
+    if (request.save)
+        return completed;
+    const auto isFile = [](const std::string& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    };
+    return !isFile(path) && isFile(completed) ? completed : path;
 }
 
 } // namespace Velk::Platform::Test

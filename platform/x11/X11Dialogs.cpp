@@ -8,6 +8,7 @@
 #include "platform/win32/WinControls.h"
 #include "platform/win32/WinDialogs.h"
 #include "platform/win32/WinGdi.h"
+#include "platform/win32/TypedFileName.h"
 #include "platform/win32/WinUser.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/x11/X11MessageBox.h"
@@ -310,13 +311,8 @@ Test::FileDialogAnswer FileDialogLive(const Test::FileDialogRequest& request)
     const std::u16string folder = request.hasInitialFolder && !request.initialFolder.empty() ? request.initialFolder
                                                                                               : CurrentFolder();
     prompt.text = Joined(folder, request.file);
-    const auto complete = [&](std::u16string path) {
-        const size_t slash = path.find_last_of(u'/');
-        const size_t name = slash == std::u16string::npos ? 0 : slash + 1;
-        if (request.save && !request.defaultExtension.empty() && name < path.size() &&
-            path.find(u'.', name) == std::u16string::npos)
-            path += u"." + request.defaultExtension;
-        return path;
+    const auto complete = [&](const std::u16string& path) {
+        return ToUtf16(Test::CompleteTypedFileName(request, ToUtf8(path.c_str(), int(path.size()))).c_str());
     };
     prompt.accept = [&](HWND dialog, const std::u16string& text) {
         const std::u16string path = complete(Joined(folder, text));

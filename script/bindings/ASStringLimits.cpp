@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <atomic>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -413,15 +415,12 @@ void InsertGeneric(asIScriptGeneric* gen)
         g_insert.CallGeneric(gen);
 }
 
-// The add-on's formatting functions, called once their width is checked.
+// The add-on's join, called once its size is checked.
 struct COriginal
 {
     asSFuncPtr pointer {0};
     asDWORD convention = 0;
 };
-COriginal g_formatInt;
-COriginal g_formatUInt;
-COriginal g_formatFloat;
 COriginal g_join;
 
 // The size of join(array, delimiter), counted before anything is allocated.
@@ -482,31 +481,152 @@ void JoinGeneric(asIScriptGeneric* gen)
     reinterpret_cast<asGENFUNC_t>(g_join.pointer.ptr.f.func)(gen);
 }
 
-template <COriginal& Original, class Value>
-std::string FormatNative(Value value, const std::string& options, asUINT width)
+// formatInt, formatUInt and formatFloat as the add-on's (the same options:
+// "l" left, "0" zeros, "+" and " " for the sign, "h"/"H" hex, "e"/"E"
+// exponent), but the C library formats only what a value can show: the
+// width is padded here, and a precision past a double's last exact digit
+// adds zeros here too. The C library's time and buffers grow with both, and
+// nothing counted them; what is made here is checked against the string
+// limit and the window's memory before it is made, and counted as the
+// call's work.
+struct SFormat
 {
-    if (!Fits(width))
+    bool left = false;
+    bool zeros = false;
+    std::string flags; // the sign flags the C library still gets
+};
+
+SFormat ReadFormat(std::string_view options)
+{
+    SFormat format;
+    format.left = options.find('l') != std::string_view::npos;
+    format.zeros = options.find('0') != std::string_view::npos;
+    if (options.find('+') != std::string_view::npos)
+        format.flags += '+';
+    if (options.find(' ') != std::string_view::npos)
+        format.flags += ' ';
+    return format;
+}
+
+// A double's exact decimal digits: at most 1074 after the point, and at most
+// 767 significant ones, so digits asked beyond these are zeros.
+constexpr asUINT kFixedDigits = 1074;
+constexpr asUINT kExponentDigits = 767;
+
+// True when a result of size bytes may be made now: the string limit, and
+// the window's memory (what is made is copied once into the engine's place).
+bool AdmitFormatted(uint64_t size)
+{
+    if (!Fits(size))
+        return false;
+    CASEngine* wrapper = ActiveWrapper();
+    const AccountPtr* account = AccountOf(wrapper);
+    if (account && !(*account)->HasRoom(2 * HeapBytesFor(size))) {
+        RefuseMemory(wrapper, **account);
+        return false;
+    }
+    CountCallWork(size_t(size));
+    return true;
+}
+
+// text padded to width as the C library would: spaces after (left), zeros
+// after the sign (zeros, numbers only) or spaces before.
+std::string Padded(std::string text, const SFormat& format, asUINT width, bool number)
+{
+    if (width <= text.size())
+        return text;
+    const size_t fill = width - text.size();
+    if (format.left)
+        text.append(fill, ' ');
+    else if (format.zeros && number) {
+        const size_t at = !text.empty() && (text[0] == '-' || text[0] == '+' || text[0] == ' ') ? 1 : 0;
+        text.insert(at, fill, '0');
+    } else
+        text.insert(0, fill, ' ');
+    return text;
+}
+
+// The engine's string of text (see Empty).
+std::string Made(const std::string& text)
+{
+    if (const auto add = g_add.Native())
+        return add(text, g_empty);
+    return text;
+}
+
+template <class Value>
+std::string FormatInteger(Value value, std::string_view options, asUINT width, const char* plain)
+{
+    const SFormat format = ReadFormat(options);
+    std::string spec = "%" + format.flags + "ll";
+    if (options.find('h') != std::string_view::npos)
+        spec += 'x';
+    else if (options.find('H') != std::string_view::npos)
+        spec += 'X';
+    else
+        spec += plain;
+    char digits[32];
+    const int length = std::snprintf(digits, sizeof digits, spec.c_str(), value);
+    if (length < 0 || !AdmitFormatted(std::max<uint64_t>(width, uint64_t(length))))
         return Empty();
-    using Function = std::string (*)(Value, const std::string&, asUINT);
-    return reinterpret_cast<Function>(Original.pointer.ptr.f.func)(value, options, width);
+    return Made(Padded(std::string(digits, size_t(length)), format, width, true));
+}
+
+std::string FormatIntNative(asINT64 value, const std::string& options, asUINT width)
+{
+    return FormatInteger(static_cast<long long>(value), View(&options), width, "d");
+}
+
+std::string FormatUIntNative(asQWORD value, const std::string& options, asUINT width)
+{
+    return FormatInteger(static_cast<unsigned long long>(value), View(&options), width, "u");
 }
 
 std::string FormatFloatNative(double value, const std::string& options, asUINT width, asUINT precision)
 {
-    if (!Fits(width) || !Fits(precision))
+    const SFormat format = ReadFormat(options);
+    const bool exponent = options.find('e') != std::string_view::npos || options.find('E') != std::string_view::npos;
+    const char conversion = options.find('e') != std::string_view::npos ? 'e'
+                            : options.find('E') != std::string_view::npos ? 'E'
+                                                                           : 'f';
+    const bool finite = std::isfinite(value);
+    // The C library ignores the precision of infinities and NaNs.
+    const asUINT shown = finite ? std::min(precision, exponent ? kExponentDigits : kFixedDigits) : precision;
+    const uint64_t zeros = finite ? precision - shown : 0;
+    const std::string spec = "%" + format.flags + ".*" + conversion;
+    const int length = std::snprintf(nullptr, 0, spec.c_str(), int(std::min<asUINT>(shown, kFixedDigits)), value);
+    if (length < 0 || !AdmitFormatted(std::max<uint64_t>(width, uint64_t(length) + zeros)))
         return Empty();
-    using Function = std::string (*)(double, const std::string&, asUINT, asUINT);
-    return reinterpret_cast<Function>(g_formatFloat.pointer.ptr.f.func)(value, options, width, precision);
+    std::string text(size_t(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), spec.c_str(), int(std::min<asUINT>(shown, kFixedDigits)), value);
+    text.resize(size_t(length));
+    if (zeros > 0) {
+        // Before the exponent, or at the end.
+        const size_t at = exponent ? text.find_last_of("eE") : text.size();
+        text.insert(at == std::string::npos ? text.size() : at, size_t(zeros), '0');
+    }
+    return Made(Padded(std::move(text), format, width, finite));
 }
 
-template <COriginal& Original, asUINT kLastSize>
-void FormatGeneric(asIScriptGeneric* gen)
+// The generic forms, for engines that call registered functions so.
+void FormatIntGeneric(asIScriptGeneric* gen)
 {
-    for (asUINT i = 2; i <= kLastSize; ++i) {
-        if (!Fits(gen->GetArgDWord(i)))
-            return;
-    }
-    reinterpret_cast<asGENFUNC_t>(Original.pointer.ptr.f.func)(gen);
+    const std::string made = FormatIntNative(asINT64(gen->GetArgQWord(0)),
+                                             StringAt(gen->GetArgObject(1)), gen->GetArgDWord(2));
+    gen->SetReturnObject(const_cast<std::string*>(&made));
+}
+
+void FormatUIntGeneric(asIScriptGeneric* gen)
+{
+    const std::string made = FormatUIntNative(gen->GetArgQWord(0), StringAt(gen->GetArgObject(1)), gen->GetArgDWord(2));
+    gen->SetReturnObject(const_cast<std::string*>(&made));
+}
+
+void FormatFloatGeneric(asIScriptGeneric* gen)
+{
+    const std::string made = FormatFloatNative(gen->GetArgDouble(0), StringAt(gen->GetArgObject(1)),
+                                               gen->GetArgDWord(2), gen->GetArgDWord(3));
+    gen->SetReturnObject(const_cast<std::string*>(&made));
 }
 
 // A dictionary's entries are counted by their keys and what an entry takes
@@ -930,17 +1050,11 @@ public:
         CASFunction replacement {};
         bool replaced = true;
         if (name == "formatInt" && (generic || native)) {
-            g_formatInt = {funcPointer, callConv};
-            replacement = generic ? Generic(&FormatGeneric<g_formatInt, 2>)
-                                  : CASFunction {asFUNCTION((&FormatNative<g_formatInt, asINT64>)), asCALL_CDECL};
+            replacement = generic ? Generic(&FormatIntGeneric) : CASFunction {asFUNCTION(FormatIntNative), asCALL_CDECL};
         } else if (name == "formatUInt" && (generic || native)) {
-            g_formatUInt = {funcPointer, callConv};
-            replacement = generic ? Generic(&FormatGeneric<g_formatUInt, 2>)
-                                  : CASFunction {asFUNCTION((&FormatNative<g_formatUInt, asQWORD>)), asCALL_CDECL};
+            replacement = generic ? Generic(&FormatUIntGeneric) : CASFunction {asFUNCTION(FormatUIntNative), asCALL_CDECL};
         } else if (name == "formatFloat" && (generic || native)) {
-            g_formatFloat = {funcPointer, callConv};
-            replacement = generic ? Generic(&FormatGeneric<g_formatFloat, 3>)
-                                  : CASFunction {asFUNCTION(FormatFloatNative), asCALL_CDECL};
+            replacement = generic ? Generic(&FormatFloatGeneric) : CASFunction {asFUNCTION(FormatFloatNative), asCALL_CDECL};
         } else if (name == "parseFloat" && native) {
             replacement = {asFUNCTION(ParseFloat), asCALL_CDECL};
         } else if (name == "join" && (generic || native)) {

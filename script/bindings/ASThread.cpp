@@ -244,22 +244,50 @@ public:
     void Release()
     {
         m_gcFlag = false;
-        if (--m_refCount == 0) {
-            ReleaseAllReferences();
-            // Nobody else holds the object: no other joiner.
-            if (m_thread.joinable()) {
-                try {
-                    // The last reference can be the thread's own.
-                    if (m_thread.get_id() == std::this_thread::get_id())
-                        m_thread.detach();
-                    else
-                        m_thread.join();
-                } catch (const std::system_error&) {
-                }
-            }
-            delete this;
+        if (--m_refCount != 0)
+            return;
+        ReleaseAllReferences();
+        // Nobody else holds the object: a running function holds a reference
+        // of its own to its end, and so does every method for its call. The
+        // system thread, if any, is past its last use of the object and
+        // waits for nothing: joining it is short. It is taken under the
+        // state lock, so that it is joined once.
+        std::thread finished;
+        {
+            std::unique_lock<std::mutex> lock(m_stateLock);
+            m_finished.wait(lock, [this] { return !m_joining; });
+            finished = std::move(m_thread);
         }
+        if (finished.joinable()) {
+            try {
+                // The last reference can be the thread's own.
+                if (finished.get_id() == std::this_thread::get_id())
+                    finished.detach();
+                else
+                    finished.join();
+            } catch (const std::system_error&) {
+            }
+        }
+        delete this;
     }
+
+    // A method holds its object for its call: the scripts it lets run while
+    // it waits, and the copies it makes, can drop the last handle to it.
+    class CHeld
+    {
+    public:
+        explicit CHeld(CASThread* thread)
+            : m_thread(thread)
+        {
+            m_thread->AddRef();
+        }
+        ~CHeld() { m_thread->Release(); }
+        CHeld(const CHeld&) = delete;
+        CHeld& operator=(const CHeld&) = delete;
+
+    private:
+        CASThread* m_thread;
+    };
 
     void SetGCFlag() { m_gcFlag = true; }
     bool GetGCFlag() { return m_gcFlag; }
@@ -331,6 +359,7 @@ public:
 
     bool Run()
     {
+        const CHeld held(this);
         std::lock_guard<std::mutex> lock(m_stateLock);
         if (!m_function || m_running || m_stopping || m_joining)
             return false;
@@ -385,6 +414,8 @@ public:
     // (also for a thread waiting on itself).
     int Wait(int64_t timeout)
     {
+        // Taken while the engine is held, let go after it is taken back.
+        const CHeld held(this);
         // The thread needs the engine to end: the waiter lets it go.
         const CScriptExecutionLock::CRelease waiting(ActiveExecutionLock());
         std::unique_lock<std::mutex> lock(m_stateLock);
@@ -406,9 +437,21 @@ public:
         return 1;
     }
 
-    void Send(CScriptAny& message) { m_inbox.Put(&message); }
-    CScriptAny* Receive(int64_t timeout) { return m_outbox.Take(timeout); }
-    CScriptAny* ReceiveForever() { return m_outbox.TakeForever(); }
+    void Send(CScriptAny& message)
+    {
+        const CHeld held(this);
+        m_inbox.Put(&message);
+    }
+    CScriptAny* Receive(int64_t timeout)
+    {
+        const CHeld held(this);
+        return m_outbox.Take(timeout);
+    }
+    CScriptAny* ReceiveForever()
+    {
+        const CHeld held(this);
+        return m_outbox.TakeForever();
+    }
 
     // The thread's side of the queues.
     CMessageQueue& Inbox() { return m_inbox; }

@@ -8,6 +8,7 @@
 
 #include "script/bindings/ScriptLibraries.h"
 #include "script/engine/ASCallingConvention.h"
+#include "script/engine/CASEngine.h"
 #include "script/engine/ScriptAccess.h"
 
 #include <angelscript.h>
@@ -16,7 +17,9 @@
 #include <angelscript/scriptfile.h>
 #include <angelscript/scriptfilesystem.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include <fcntl.h>
@@ -68,6 +71,57 @@ int FileOpen(const std::string& name, const std::string& mode, CScriptFile* file
     const int result = file->Open(OpenedFilePath(opened), mode);
     ::close(opened);
     return result;
+}
+
+// The add-on reads length bytes into a string made that long first, and a
+// line whatever its length: both are read here in pieces, to the string
+// limit, so a call makes no more than the file gives and the limit allows.
+constexpr unsigned kReadPiece = 64 * 1024;
+
+bool FitsString(uint64_t size)
+{
+    asIScriptContext* context = asGetActiveContext();
+    const CASEngine* wrapper = context ? CASEngine::FromEngine(context->GetEngine()) : nullptr;
+    if (!wrapper || size <= wrapper->GetMaxObjectBytes())
+        return true;
+    RaiseScriptException("String size limit exceeded");
+    return false;
+}
+
+std::string ReadString(asUINT length, CScriptFile* file)
+{
+    std::string text;
+    while (text.size() < length) {
+        const unsigned piece = unsigned(std::min<uint64_t>(kReadPiece, length - text.size()));
+        const std::string part = file->ReadString(piece);
+        if (!FitsString(text.size() + part.size()))
+            return std::string();
+        text += part;
+        if (part.size() < piece)
+            break;
+    }
+    return text;
+}
+
+std::string ReadLine(CScriptFile* file)
+{
+    std::string line;
+    for (;;) {
+        const int at = file->GetPos();
+        const std::string part = file->ReadString(4096);
+        if (part.empty())
+            break;
+        const size_t end = part.find('\n');
+        const size_t taken = end == std::string::npos ? part.size() : end + 1;
+        if (!FitsString(line.size() + taken))
+            return std::string();
+        line.append(part, 0, taken);
+        if (end != std::string::npos) {
+            file->SetPos(at + int(taken));
+            break;
+        }
+    }
+    return line;
 }
 
 // filesystem
@@ -243,8 +297,8 @@ bool RegisterFile(asIScriptEngine* e)
     ok &= RegisterMethod(e, t, "int close()", Method<&CScriptFile::Close>()) >= 0;
     ok &= RegisterMethod(e, t, "int getSize() const", Method<&CScriptFile::GetSize>()) >= 0;
     ok &= RegisterMethod(e, t, "bool isEndOfFile() const", Method<&CScriptFile::IsEOF>()) >= 0;
-    ok &= RegisterMethod(e, t, "string readString(uint)", Method<&CScriptFile::ReadString>()) >= 0;
-    ok &= RegisterMethod(e, t, "string readLine()", Method<&CScriptFile::ReadLine>()) >= 0;
+    ok &= RegisterMethod(e, t, "string readString(uint)", ObjLast<&ReadString>()) >= 0;
+    ok &= RegisterMethod(e, t, "string readLine()", ObjLast<&ReadLine>()) >= 0;
     ok &= RegisterMethod(e, t, "int64 readInt(uint)", Method<&CScriptFile::ReadInt>()) >= 0;
     ok &= RegisterMethod(e, t, "uint64 readUInt(uint)", Method<&CScriptFile::ReadUInt>()) >= 0;
     ok &= RegisterMethod(e, t, "float readFloat()", Method<&CScriptFile::ReadFloat>()) >= 0;

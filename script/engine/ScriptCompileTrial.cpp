@@ -819,10 +819,30 @@ std::vector<std::string> SetTrialHelperTestEnvironment(std::vector<std::string> 
     return settings;
 }
 
+namespace {
+
+std::string& TestHelperPath()
+{
+    static std::string path;
+    return path;
+}
+
+} // namespace
+
+std::string SetTrialHelperPathForTests(std::string path)
+{
+    const std::lock_guard<std::mutex> guard(TestEnvironmentLock());
+    std::swap(TestHelperPath(), path);
+    return path;
+}
+
 std::string TrialHelperPath()
 {
-    if (const char* path = std::getenv("VELK_SCRIPT_CHECK"); path && *path)
-        return path;
+    {
+        const std::lock_guard<std::mutex> guard(TestEnvironmentLock());
+        if (!TestHelperPath().empty())
+            return TestHelperPath();
+    }
     // Beside this library, wherever it was loaded from.
     Dl_info info {};
     if (dladdr(reinterpret_cast<const void*>(&TrialHelperPath), &info) == 0 || !info.dli_fname)

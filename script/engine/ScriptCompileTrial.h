@@ -111,8 +111,13 @@ ETrialEnd RunTrialRequest(const STrialRequest& request, const std::function<bool
 // kept by number for the process.
 std::shared_ptr<const std::string> WrittenConfig(AngelScript::asIScriptEngine* engine, uint64_t number);
 
-// The helper's file: beside the script library, or VELK_SCRIPT_CHECK.
+// The helper's file: beside the script library, or what tests set below.
 std::string TrialHelperPath();
+// Another helper program for the helpers started from now on (tests stand in
+// a fake one); empty: the one beside the library. Returns the one before. No
+// environment variable chooses it: a host's environment must not make the
+// library start a program of its choice.
+std::string SetTrialHelperPathForTests(std::string path);
 // The process ids of the running helpers (tests kill them from outside).
 std::vector<pid_t> TrialHelperIds();
 // Settings ("NAME=value") that helpers started from now on get besides the

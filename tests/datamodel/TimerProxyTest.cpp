@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -167,6 +170,70 @@ TEST_F(TimerProxyFixture, PausedOrDetachedProxiesKeepTheirValueUntilResumed)
     EXPECT_EQ(proxy.GetRefreshTime(), 100);
     ASSERT_EQ(timers.periods.size(), 1u);
     EXPECT_EQ(timers.periods.begin()->second, 100);
+}
+
+// A listener may wait for another thread that updates the proxy (or turns
+// it off): the proxy's lock is let go before its listeners are told.
+TEST_F(TimerProxyFixture, ListenersAreToldWithTheProxysLockLetGo)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        Velk::Core::IEventProvider& events;
+    } rows[] = {
+        {"a value", [this] { source.SetValue(2.0); }, proxy.GetValueChangedEventProvider()},
+        {"a capture's begin", [this] { source.BeginCapture(); }, proxy.GetBeginCaptureEventProvider()},
+        {"a capture's end", [this] { source.EndCapture(); }, proxy.GetEndCaptureEventProvider()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        bool waited = false, told = false;
+        std::future<void> other;
+        CCounter listener([&] {
+            told = true;
+            other = std::async(std::launch::async, [this] {
+                proxy.Update();
+                proxy.SetAttached(true);
+            });
+            waited = other.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+        });
+        row.events.AddListener(&listener);
+        row.change();
+        timers.Tick();
+        row.events.RemoveListener(&listener);
+        if (other.valid())
+            other.wait();
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(waited) << "another thread's update waited for the listener";
+    }
+}
+
+// A restore changes the source and reports it only after it refreshed the
+// proxy: the late report of the value shown is no change; a real one after
+// it still is, and so is a change undone within a period.
+TEST_F(TimerProxyFixture, ARefreshShowsTheSourceAndItsLateReportIsNoChange)
+{
+    Listen();
+    source.StoreValue(5.0);
+    proxy.Refresh();
+    EXPECT_EQ(proxy.GetValue(), 5.0);
+    EXPECT_EQ(changes.count, 1);
+    proxy.Refresh();
+    EXPECT_EQ(changes.count, 1) << "nothing new to show";
+    auto& report = dynamic_cast<Velk::Core::INotify&>(source.GetValueChangedEventProvider());
+    report.Notify();
+    timers.Tick();
+    EXPECT_EQ(changes.count, 1) << "the late report was delivered again";
+
+    source.SetValue(6.0);
+    timers.Tick();
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_EQ(seen, 6.0);
+    source.SetValue(7.0);
+    source.SetValue(6.0);
+    timers.Tick();
+    EXPECT_EQ(changes.count, 3);
 }
 
 TEST(TimerProxy, ATimerProxyIsDestroyedWithItsListenersAndTimer)

@@ -265,9 +265,10 @@ TEST_F(HostDoor, TheEditorsFirstOpenNeverTellsTheHostInsideItsTurn)
 }
 
 // With the product's model loaded, a restore whose model part turns Link
-// Gains on sets Rcv Gain through the link: the host's automation callback of
-// it runs with the model's lock let go, and a save another thread makes
-// meanwhile is back at once with the restore whole.
+// Gains on (the link acts on the restore, and Rcv Gain comes back as saved):
+// the host's automation callback of Rcv Gain runs with the model's lock let
+// go, and a save another thread makes meanwhile is back at once with the
+// restore whole.
 TEST_F(HostDoor, ARestoresModelPartTellsTheHostOnceTheModelsLockIsLetGo)
 {
     ASSERT_TRUE(core->LoadPluginModel(&modelTimers, &modelInvoker));
@@ -298,7 +299,7 @@ TEST_F(HostDoor, ARestoresModelPartTellsTheHostOnceTheModelsLockIsLetGo)
     EXPECT_EQ(slowSaves.load(), 0) << "a save waited for the host's callback";
     EXPECT_FALSE(heldWhenTold.load());
     EXPECT_EQ(FindModelParam(model, "link_gains")->GetValue(), 1.0);
-    EXPECT_DOUBLE_EQ(core->GetInputParam(2).GetValue(), -18.0) << "Rcv Gain follows Send Gain through the link";
+    EXPECT_DOUBLE_EQ(core->GetInputParam(2).GetValue(), -3.0) << "Rcv Gain comes back as saved";
 }
 
 // Where the host's callback deletes the core, on its own thread.
@@ -357,9 +358,13 @@ TEST_F(HostDoor, DeleteFromACallbackOnItsOwnThreadWaitsForTheOutermostCall)
                 core->LoadStateText(state.data(), state.size(), nullptr);
             returned = true;
         });
+        // The window's thread takes its messages while the host's call runs:
+        // with the editor open the core goes there before that call returns.
+        EXPECT_TRUE(PumpUntil([&] { return returned.load(); }));
         b.join();
         EXPECT_TRUE(deleted.load());
         EXPECT_TRUE(aliveAfterDelete.load()) << "destroyed inside the host's callback";
+        EXPECT_TRUE(g_destroyed.load()) << "not destroyed when the host's call returned";
         core = nullptr;
         gui = nullptr;
         EXPECT_TRUE(PumpUntil([] { return g_destroyed.load(); })) << "the core was never destroyed";
@@ -373,7 +378,8 @@ TEST_F(HostDoor, DeleteFromACallbackOnItsOwnThreadWaitsForTheOutermostCall)
     }
 }
 
-// The Current Preset Settings dialog's "Ok" tells the host through the door:
+// The Current Preset Settings dialog's "Ok" after an edit tells the host
+// through the door:
 // a delete on a host thread while the host's state-changed callback is busy
 // returns only once that callback is over.
 TEST_F(HostDoor, TheSettingsDialogsOkIsWaitedForByDelete)
@@ -396,7 +402,7 @@ TEST_F(HostDoor, TheSettingsDialogsOkIsWaitedForByDelete)
         returnedWhileBusy = busy.load();
         deleted = true;
     });
-    VelkPluginTest::AddSettingsOkStep([this] { return gui; }, true);
+    VelkPluginTest::AddSettingsEditAndOkStep([this] { return gui; });
     gui->OpenPresetSettings();
     EXPECT_TRUE(PumpUntil([&] { return deleted.load(); }));
     b.join();
@@ -406,8 +412,8 @@ TEST_F(HostDoor, TheSettingsDialogsOkIsWaitedForByDelete)
     EXPECT_FALSE(returnedWhileBusy.load()) << "delete returned while the state-changed callback ran";
 }
 
-// The user's "Ok" in the Current Preset Settings dialog tells the host once
-// the settings are all applied: a host that deletes the core from that
+// The user's edit and "Ok" in the Current Preset Settings dialog tell the
+// host once the settings are all applied: a host that deletes the core from that
 // notification, on the window's thread, destroys nothing the command still
 // uses, and hears nothing more.
 TEST_F(HostDoor, DeleteFromTheSettingsDialogsNotificationComesAfterItsWork)
@@ -425,7 +431,7 @@ TEST_F(HostDoor, DeleteFromTheSettingsDialogsNotificationComesAfterItsWork)
     });
     for (Velk::Core::IEventProvider* events : HostEvents())
         events->AddListener(&callback);
-    VelkPluginTest::AddSettingsOkStep([this] { return gui; }, true);
+    VelkPluginTest::AddSettingsEditAndOkStep([this] { return gui; });
     gui->OpenPresetSettings();
     StandIn::ClearModalScript();
     EXPECT_TRUE(deleted);

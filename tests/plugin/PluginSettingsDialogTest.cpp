@@ -749,7 +749,8 @@ TEST_F(SettingsDialogProduct, TheGlobalCommitReloadsTheSkinOnlyWhenThePresetUses
         gui->OpenGlobalSettings();
         StandIn::PumpMessages();
         EXPECT_EQ(gui->GetSkinLoadCount(), loads + (presetUsesGlobal ? 1 : 0));
-        EXPECT_EQ(gui->IsChangedSincePresetLoaded(), presetUsesGlobal);
+        // The preset holds that it takes the global skin, which it still does.
+        EXPECT_FALSE(gui->IsChangedSincePresetLoaded());
         if (!presetUsesGlobal) {
             EXPECT_EQ(core->GetHistoryManager().GetSnapshotCount(), steps);
         }

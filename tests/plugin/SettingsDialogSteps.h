@@ -6,6 +6,7 @@
 #include "audio/plugin/gui/dialogs/CPluginSettingsDialog.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
+#include "widgets/native/CGUISysControls.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,27 @@ inline void AddSettingsOkStep(std::function<Velk::Audio::Plugin::CAudioPluginSki
             Velk::Platform::Test::Click(dialog->GetOkButton().GetHandle(), rect.right / 2, rect.bottom / 2);
         },
         "Ok in the settings dialog");
+}
+
+// The user's edit and "Ok": "Use global skin" on the General page ticked or
+// unticked, then "Ok" (queued in that order). An "Ok" that changes nothing
+// tells the host nothing; this one does.
+inline void AddSettingsEditAndOkStep(std::function<Velk::Audio::Plugin::CAudioPluginSkinGUI*()> gui)
+{
+    Velk::Platform::Test::AddModalStep(
+        [gui = std::move(gui)] {
+            Velk::Audio::Plugin::CAudioPluginSkinGUI* window = gui();
+            Velk::Audio::Plugin::CPluginSettingsDialog* dialog = window ? window->GetRunningSettingsDialog() : nullptr;
+            ASSERT_NE(dialog, nullptr) << "no settings dialog runs";
+            auto* box = dialog->GetGeneralPage().GetUseGlobalCheckBox();
+            ASSERT_NE(box, nullptr) << "no \"Use global skin\"";
+            for (HWND control : {box->GetHandle(), dialog->GetOkButton().GetHandle()}) {
+                RECT rect;
+                GetClientRect(control, &rect);
+                Velk::Platform::Test::Click(control, rect.right / 2, rect.bottom / 2);
+            }
+        },
+        "an edit and Ok in the settings dialog");
 }
 
 } // namespace VelkPluginTest

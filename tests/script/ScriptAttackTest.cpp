@@ -4,6 +4,8 @@
 
 #include "ScriptTestSupport.h"
 
+#include "appengine/access/CScriptMemoryAccount.h"
+#include "appengine/access/CSkinAuthority.h"
 #include "core/files/ContentReads.h"
 #include "core/system/IPerformanceClock.h"
 #include "script/engine/ScriptAccess.h"
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 using namespace ScriptTest;
@@ -308,6 +311,117 @@ TEST(ScriptEngineDeletion, EndsThreadsWhateverTheyWaitFor)
             engine.reset();
         }
     }
+}
+
+size_t CountLines(const CRecordingLog& log, const std::string& part)
+{
+    size_t count = 0;
+    for (const auto& message : log.messages)
+        count += message.text.find(part) != std::string::npos;
+    return count;
+}
+
+// "array<T> b = {item, item, ...};" of count items.
+std::string ListOf(const char* type, const char* item, int count)
+{
+    std::string text = std::string("array<") + type + "> b = {" + item;
+    for (int i = 1; i < count; ++i)
+        text += std::string(", ") + item;
+    return text + "};";
+}
+
+// An array whose block the allocator refuses (past one object's limit, or
+// past the window's memory account) stops its script with its one line
+// before anything reads or writes its buffer: made with a count and a value,
+// from a list, as a global or in an action; the engine runs scripts after.
+TEST(ScriptAttack, ArraysWhoseBlockIsRefusedStopWithOneLine)
+{
+    struct SCase
+    {
+        const char* name;
+        std::string code;
+        bool global;
+    };
+    const std::string tooLarge = "Array size limit exceeded";
+    // A global's initialiser is told as the global it failed.
+    const std::string failedGlobal = "Failed to initialize global variable";
+    const SCase tooLargeCases[] = {
+        {"bools with a value, a global", "array<bool> a(70000000, true);", true},
+        {"strings with a value", "array<string> a(20000000, \"x\");", false},
+        {"doubles with a value", "array<double> a(60000000, 1.5);", false},
+        {"handles with a value", "array<Vk::Graphics::Bitmap@> a(20000000, null);", false},
+        {"numbers", "array<int> a(200000000);", false},
+    };
+    for (const SCase& test : tooLargeCases) {
+        SCOPED_TRACE(test.name);
+        CRecordingLog log;
+        CASEngine engine(&log);
+        ASSERT_TRUE(engine.Init(&log, true, false));
+        ASSERT_TRUE(engine.RequireLibrary("Vk::Graphics"));
+        if (test.global) {
+            ASSERT_TRUE(engine.AddScriptCode("large", test.code.c_str(), &log, 0));
+            EXPECT_FALSE(engine.BuildScripts(&log));
+            EXPECT_EQ(CountLines(log, failedGlobal), 1u) << log.All();
+        } else {
+            EXPECT_FALSE(engine.ExecuteScript(test.code.c_str(), &log));
+            EXPECT_EQ(CountLines(log, tooLarge), 1u) << log.All();
+        }
+        int two = 0;
+        EXPECT_TRUE(engine.EvaluateScript("return 1 + 1;", &two, AngelScript::asTYPEID_INT32, &log)) << log.All();
+        EXPECT_EQ(two, 2);
+    }
+
+    // A window whose account a script filled: every small array after it
+    // is refused too.
+    const std::string refused = Velk::AppEngine::CScriptMemoryAccount::GetExceptionText();
+    const SCase fullCases[] = {
+        {"numbers with a value", "array<int> b(6000, 7);", false},
+        {"strings with a value", "array<string> b(6000, \"x\");", false},
+        {"a list of numbers", ListOf("int", "7", 3000), false},
+        {"a list of strings", ListOf("string", "\"x\"", 3000), false},
+        {"a list of handles", ListOf("Vk::Graphics::Bitmap@", "null", 3000), false},
+        {"a list of lists", ListOf("array<int>", "{7}", 3000), false},
+        {"a global with a value", "array<int> g(6000, 7);", true},
+        {"a global list", ListOf("int", "7", 3000), true},
+    };
+    auto memory = std::make_shared<Velk::AppEngine::CScriptMemoryAccount>(size_t(4) << 20);
+    auto authority = std::make_shared<Velk::AppEngine::CSkinAuthority>(
+        Velk::AppEngine::CSkinAuthority::SWindowAccounts {nullptr, nullptr, nullptr, memory});
+    const auto makeEngine = [&authority](CRecordingLog& log) {
+        const Velk::AppEngine::CSkinAuthorityScope scope(authority);
+        auto engine = std::make_unique<CASEngine>(&log);
+        EXPECT_TRUE(engine->Init(&log, true, false));
+        engine->SetTimeBudget(0);
+        EXPECT_TRUE(engine->RequireLibrary("Vk::Graphics"));
+        return engine;
+    };
+    CRecordingLog log;
+    std::unique_ptr<CASEngine> filler = makeEngine(log);
+    ASSERT_TRUE(filler->AddScriptCode("fill", "array<array<int>@> kept;"
+                                      " void Fill() { for (;;) kept.insertLast(array<int>(1000)); }", &log, 0));
+    ASSERT_TRUE(filler->BuildScripts(&log)) << log.All();
+    EXPECT_FALSE(filler->ExecuteScript("Fill();", &log));
+    ASSERT_TRUE(log.Contains(refused)) << log.All();
+    for (const SCase& test : fullCases) {
+        SCOPED_TRACE(test.name);
+        log.Clear();
+        if (test.global) {
+            std::unique_ptr<CASEngine> second = makeEngine(log);
+            ASSERT_TRUE(second->AddScriptCode("full", test.code.c_str(), &log, 0));
+            EXPECT_FALSE(second->BuildScripts(&log));
+            EXPECT_EQ(CountLines(log, failedGlobal), 1u) << log.All();
+        } else {
+            EXPECT_FALSE(filler->ExecuteScript(test.code.c_str(), &log));
+            EXPECT_EQ(CountLines(log, refused), 1u) << log.All();
+        }
+    }
+    log.Clear();
+    EXPECT_TRUE(filler->ExecuteScript("kept.resize(0);", &log)) << log.All();
+    int sum = 0;
+    EXPECT_TRUE(filler->EvaluateScript("array<int> b(6000, 7); array<int> c = {1, 2}; return b[5999] + c[1];", &sum,
+                                       AngelScript::asTYPEID_INT32, &log))
+        << log.All();
+    EXPECT_EQ(sum, 9);
 }
 
 } // namespace

@@ -491,6 +491,15 @@ TEST(ScriptTrialHelper, HelpersEndedByAWindowAreBoundedPerSecond)
     EXPECT_TRUE(TrialHelperEndsLeft(window, t0 + second));
 }
 
+// A host's environment does not choose the program the library starts.
+TEST(ScriptTrialChecks, TheEnvironmentDoesNotChooseTheHelper)
+{
+    CScopedEnv helper("VELK_SCRIPT_CHECK", "/bin/true");
+    const std::string path = Velk::AngelScriptEngine::TrialHelperPath();
+    EXPECT_NE(path, "/bin/true");
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), "velk-script-check");
+}
+
 // The process counts the failed checks of its own compiles too: given a
 // helper that finds every text clean (a stand-in that answers "finished"),
 // a function whose variables pass the offsets fails checks in the process's
@@ -521,7 +530,12 @@ TEST(ScriptTrialChecks, TheProcessRefusesACompileThatFailedACheck)
             kill(helper, SIGKILL);
     };
     {
-        CScopedEnv helper("VELK_SCRIPT_CHECK", fake);
+        struct CFakeHelper
+        {
+            explicit CFakeHelper(std::string path) : before(Velk::AngelScriptEngine::SetTrialHelperPathForTests(path)) {}
+            ~CFakeHelper() { Velk::AngelScriptEngine::SetTrialHelperPathForTests(before); }
+            std::string before;
+        } helper(fake);
         killHelpers();
         CRecordingLog log;
         CASEngine engine(&log);

@@ -239,3 +239,28 @@ TEST_F(SystemAccessTest, ContentScriptsWriteOnlyInTheirDataFolder)
     EXPECT_TRUE(write(settings.string())) << log.All();
     EXPECT_NE(ReadFile(settings).find("<Written"), std::string::npos);
 }
+
+// A read makes no more than the file gives and the string limit allows: a
+// length asked for is not made first, and a line stops at the limit.
+TEST_F(SystemAccessTest, ReadsMakeWhatTheFileGivesWithinTheLimit)
+{
+    engine.SetSystemAccess(true);
+    const fs::path lines = folders.outside / "lines.txt";
+    std::ofstream(lines) << "first\n" << std::string(200000, 'x') << "\nlast";
+    const std::string open = "file f; f.open(" + Quoted(lines) + ", \"r\");";
+    EXPECT_EQ(Eval<std::string>(open + " return f.readLine() + f.readLine().length() + \"|\" + f.readLine()"
+                                       " + \"|\" + f.readLine();"),
+              "first\n200001|last|");
+    EXPECT_EQ(Eval<std::string>(open + " f.readLine(); string s = f.readString(4000000000);"
+                                       " return \"\" + s.length() + (f.isEndOfFile() ? \"end\" : \"more\");"),
+              "200005end");
+    EXPECT_EQ(Eval<std::string>(open + " string a = f.readString(3); string b = f.readString(3); return a + \"|\" + b;"),
+              "fir|st\n");
+
+    engine.SetMaxObjectBytes(100000);
+    for (const char* read : {"f.readLine();", "f.readString(150000);"}) {
+        log.Clear();
+        EXPECT_FALSE(Exec(open + " f.readLine(); string s = " + read)) << read;
+        EXPECT_TRUE(log.Contains("Exception: String size limit exceeded")) << read << log.All();
+    }
+}

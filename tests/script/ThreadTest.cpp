@@ -169,6 +169,73 @@ TEST_F(ScriptThreadTest, ThreadsEndWithTheirEngine)
     EXPECT_TRUE(Exec("int x = 1;"));
 }
 
+// A thread whose function drops the last script handle to its Thread while
+// its creator waits on it (or does not), with another script thread
+// allocating objects the collector follows: the collector, run by those
+// allocations, releases the Thread on that thread. The Thread's methods
+// hold it for their call, releasing it joins its system thread once and
+// never waits for the thread releasing it: each run ends within its wait
+// with the thread's answer. It could hang for good (the waiter re-taking
+// the engine on a freed Thread) or read freed memory.
+struct SDroppedThreadForm
+{
+    const char* name;
+    int how; // Answer's way of waiting
+    int expected;
+};
+
+const SDroppedThreadForm kDroppedThreadForms[] = {
+    {"Wait", 0, 1},
+    {"Receive", 1, 7},
+    {"ReceiveForever", 2, 7},
+    {"NoWaiter", 3, 1},
+};
+
+class DroppedThread : public ScriptThreadTest, public ::testing::WithParamInterface<SDroppedThreadForm>
+{
+};
+
+TEST_P(DroppedThread, EndsWithinItsWait)
+{
+    ASSERT_TRUE(engine.AddScriptCode("dropped", R"(
+        Thread@ gt;
+        Thread@ allocator;
+        final class C { C@ c; }
+        void dropSelf() { Thread::Send(any(7)); @gt = null; }
+        int Got(any@ message) { int value = -1; if (message !is null) message.retrieve(value); return value; }
+        void allocate() { for (int i = 0; i < 3000; i++) { C c; @c.c = C(); @c.c.c = c; } }
+        int Answer(int how) {
+            switch (how) {
+            case 0: return gt.wait(2000);
+            case 1: return Got(gt.receive(2000));
+            case 2: return Got(gt.receiveForever());
+            }
+            return 1;
+        }
+        int Run(int how) {
+            @allocator = Thread::CreateThread(allocate);
+            @gt = Thread::CreateThread(dropSelf);
+            allocator.run();
+            gt.run();
+            int r = Answer(how);
+            allocator.wait();
+            @allocator = null;
+            @gt = null;
+            return r;
+        }
+    )", &log, 0));
+    ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+    // A wait that timed out would answer 0 (-1 for a message).
+    const std::string run = "return Run(" + std::to_string(GetParam().how) + ");";
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(Eval<int>(run), GetParam().expected) << "run " << i << "\n" << log.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DroppedThread, ::testing::ValuesIn(kDroppedThreadForms),
+                         [](const ::testing::TestParamInfo<SDroppedThreadForm>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A cycle that only the module's close lets go is collected after its
 // variables were emptied for good: a Thread its destructor made and stored
 // there was never released (with its function, queues and the engine's

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 
+#include "platform/win32/TypedFileName.h"
 #include "platform/win32/WinCommonDialogs.h"
 
 #include <algorithm>
@@ -185,6 +186,9 @@ StandIn::FileDialogAnswer CGuiAnswers::AnswerFile(const StandIn::FileDialogReque
     files.pop_front();
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
+    // A name typed without its extension, completed as the dialog does.
+    if (!plugin)
+        path = StandIn::CompleteTypedFileName(request, path);
     // An open dialog takes only a file that exists (or a bundle its file
     // type names), as the desktop's does.
     struct stat info {};

@@ -385,23 +385,30 @@ void CAudioPluginInternalsBase::operator delete(CAudioPluginInternalsBase* core,
 {
     // The block as allocated, whatever the class that derives from this one.
     void* const block = dynamic_cast<void*>(core);
-    const auto destroy = [core, block] {
-        core->~CAudioPluginInternalsBase();
-        ::operator delete(block);
-    };
     try {
         core->CutHost();
     } catch (...) {
     }
-    const auto finish = [core, destroy] {
+    // The door outlives the core: the waits below are on it.
+    const std::shared_ptr<CHostDoor> door = core->m_door;
+    const auto finish = [core, block] {
+        const auto destroy = [core, block] {
+            core->~CAudioPluginInternalsBase();
+            ::operator delete(block);
+        };
+        // The window's objects go on its thread, and this waits for them.
         if (core->m_gui && core->m_gui->QueueDestruction(destroy))
             return;
         destroy();
     };
     // A host's callback inside a call of ours on this thread deletes: the
-    // core goes once that call has returned.
-    if (core->m_door->FinishAfterOutermostCall(finish))
+    // core goes as that outermost call returns to the host.
+    if (door->FinishAfterOutermostCall(finish))
         return;
+    // Another thread inside a call of ours runs our code only now (the door
+    // is shut): it is waited for, so that nothing of the core runs after
+    // delete returns and the host may unload the module at once.
+    door->WaitForCalls();
     finish();
 }
 

@@ -94,16 +94,19 @@ public:
     // Takes `filter` (initialised here) for `sampleRate` and blocks of up to `maxBlockSize`.
     CAudioPluginInternalsBase(Velk::Audio::DSP::IFilter* filter, double sampleRate, int maxBlockSize);
     ~CAudioPluginInternalsBase() override;
-    // A host deletes the core from any thread and never waits for the
-    // window's thread: while the window runs on another thread, the core
-    // goes there, when nothing of the window is on its stack any more (it
-    // owns what it uses until then), or as that thread ends. When delete
-    // returns, nothing of the core runs inside the host or calls it again:
-    // the door is shut (a notification under way on another thread is
+    // A host deletes the core from any thread. When delete returns nothing
+    // of the core runs again (every destructor, job, timer and callback of
+    // it has run or been cancelled): the host may unload the module at once.
+    // The door is shut first (a notification under way on another thread is
     // waited for: it holds no lock of ours), a running load stops, a
-    // dialog's answer is dropped. Delete from inside a call of ours on the
-    // same thread (a host's callback) destroys once the outermost call of
-    // ours on that thread has returned; nothing of ours is touched after.
+    // dialog's answer is dropped; a call of ours under way on another
+    // thread is waited for (it can no longer reach the host); with the
+    // editor open on another thread, the core is destroyed there and delete
+    // waits for it (a modal loop of the window is asked to end first), so
+    // that thread must keep taking its messages. Delete from inside a call
+    // of ours on the same thread (a host's callback) destroys as the
+    // outermost call of ours on that thread returns; nothing of ours is
+    // touched after.
     void operator delete(CAudioPluginInternalsBase* core, std::destroying_delete_t);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;

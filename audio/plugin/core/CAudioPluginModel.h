@@ -34,6 +34,13 @@ class IPluginGUIConnections;
 // ("model" in the plug-in state); a state read before the first load is
 // applied by that load. Must be destroyed before the objects `connections`
 // hands out.
+//
+// The model is one thread's at a time: its timers' and its invoker's runs,
+// its load and a restore's apply (any host thread) take the model's turn,
+// and what they tell the host (a link setting a parameter) is told once the
+// turn is let go. So a restore waits for the model's own code at most, never
+// for a host's callback, and the model's links act on a restore before it
+// returns.
 class CAudioPluginModel : public virtual IAudioPluginModel,
                           public virtual Velk::Serialization::ISerializable,
                           public virtual IStagedStatePart
@@ -46,11 +53,7 @@ public:
     CAudioPluginModel& operator=(const CAudioPluginModel&) = delete;
 
     // The threads of later loads (until a load, they may be null).
-    void SetThreads(Velk::System::ITimerProvider* timers, Velk::System::IThreadInvoker* invoker)
-    {
-        m_timers = timers;
-        m_invoker = invoker;
-    }
+    void SetThreads(Velk::System::ITimerProvider* timers, Velk::System::IThreadInvoker* invoker);
     // Posts the load of `path` to the invoker's thread; false when it could
     // not be posted.
     bool Load(const char* path);
@@ -77,6 +80,10 @@ public:
     std::function<void()> StageState(const Velk::Serialization::IReadDataStream& stream) override;
 
 private:
+    class CTurnRun;
+    class CTurnTimers;
+    class CTurnInvoker;
+
     void ApplyState(std::unique_ptr<Velk::AppEngine::CModelState> state);
 
     void RunLoad();
@@ -101,6 +108,14 @@ private:
     using CStateLock = Velk::System::TMarkedMutex<std::mutex, Velk::System::ELockKind::ModelState>;
     mutable CStateLock m_stateLock;
     mutable std::mutex m_writing;
+    // The model's turn (see above), taken before the state lock; held only
+    // for the model's own code, nothing calls out under it.
+    using CTurnLock = Velk::System::TMarkedMutex<std::recursive_mutex, Velk::System::ELockKind::ModelState>;
+    CTurnLock m_turn;
+    // What the model is given as its invoker and, per load, its timers: runs
+    // in the turn. They outlive the model they serve.
+    std::unique_ptr<CTurnInvoker> m_turnInvoker;
+    std::unique_ptr<CTurnTimers> m_turnTimers;
     std::unique_ptr<Velk::AppEngine::CSkinModel> m_model;
     std::unique_ptr<Velk::AppEngine::CModelState> m_pendingState;
     std::shared_ptr<const Velk::AppEngine::CModelState> m_published;

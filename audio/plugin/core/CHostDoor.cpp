@@ -3,28 +3,28 @@
 #include "core/system/HeldLocks.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace Velk::Audio::Plugin {
 
 namespace {
 
-// This thread's calls of ours, per door (a thread is rarely inside more than
-// a few plug-ins at once; beyond the table, calls are not counted).
+// This thread's calls of ours, per door. A thread is rarely inside more
+// than a few plug-ins at once: the list allocates only when a door is
+// entered beyond what it held before, never on the audio path (which makes
+// no call of ours).
 struct SCallDepth
 {
     const CHostDoor* door;
     int depth;
 };
-thread_local std::array<SCallDepth, 8> t_calls {};
-thread_local size_t t_callCount = 0;
+thread_local std::vector<SCallDepth> t_calls;
 
 SCallDepth* FindCall(const CHostDoor* door)
 {
-    for (size_t i = 0; i < t_callCount; ++i)
-        if (t_calls[i].door == door)
-            return &t_calls[i];
+    for (SCallDepth& call : t_calls)
+        if (call.door == door)
+            return &call;
     return nullptr;
 }
 
@@ -105,11 +105,18 @@ bool CHostDoor::IsInCallOnThisThread() const
 
 bool CHostDoor::FinishAfterOutermostCall(std::function<void()> finish)
 {
-    const std::lock_guard<std::mutex> lock(m_lock);
-    if (m_threadsInCalls == 0)
+    if (!IsInCallOnThisThread())
         return false;
+    const std::lock_guard<std::mutex> lock(m_lock);
     m_finish = std::move(finish);
+    m_finishOn = std::this_thread::get_id();
     return true;
+}
+
+void CHostDoor::WaitForCalls()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_left.wait(lock, [this] { return m_threadsInCalls == 0; });
 }
 
 void CHostDoor::EnterCall()
@@ -118,11 +125,9 @@ void CHostDoor::EnterCall()
         ++call->depth;
         return;
     }
-    if (t_callCount < t_calls.size()) {
-        t_calls[t_callCount++] = {this, 1};
-        const std::lock_guard<std::mutex> lock(m_lock);
-        ++m_threadsInCalls;
-    }
+    t_calls.push_back({this, 1});
+    const std::lock_guard<std::mutex> lock(m_lock);
+    ++m_threadsInCalls;
 }
 
 void CHostDoor::LeaveCall()
@@ -130,15 +135,21 @@ void CHostDoor::LeaveCall()
     SCallDepth* call = FindCall(this);
     if (!call || --call->depth > 0)
         return;
-    *call = t_calls[--t_callCount];
-    // The last thread to leave a call of ours finishes a delete made
-    // meanwhile: its own, or another thread's, whose code after a call into
-    // the host would otherwise touch what that delete destroyed.
+    *call = t_calls.back();
+    t_calls.pop_back();
+    // A delete made inside this thread's call finishes before that call
+    // returns to the host, once the other threads' calls have left (after
+    // Cut they run our own code only, never the host's).
     std::function<void()> finish;
     {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        if (--m_threadsInCalls == 0 && m_finish)
+        std::unique_lock<std::mutex> lock(m_lock);
+        --m_threadsInCalls;
+        if (m_finish && m_finishOn == std::this_thread::get_id()) {
+            m_left.wait(lock, [this] { return m_threadsInCalls == 0; });
             finish = std::exchange(m_finish, nullptr);
+        } else if (m_threadsInCalls == 0) {
+            m_left.notify_all();
+        }
     }
     if (finish)
         finish();

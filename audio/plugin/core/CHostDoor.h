@@ -22,10 +22,12 @@ namespace Velk::Audio::Plugin {
 //   (a turn, a lock) is noted and told, in order, once the scope has ended;
 // - Cut (delete) shuts it and waits for calls into the host under way on
 //   other threads;
-// - delete while any thread is inside a call of ours (CCall, or a
-//   notification passing here), its own or another, finishes once the last
-//   of those outermost calls has returned: nothing of ours runs on a
-//   destroyed plug-in, and delete never waits for our own code.
+// - delete while a thread is inside a call of ours (CCall, or a
+//   notification passing here) waits for that call to leave; delete from
+//   inside one on its own thread finishes as the outermost of them returns:
+//   nothing of ours runs on a destroyed plug-in, delete waits only for our
+//   own code (after Cut no call of ours reaches the host), and once it
+//   returns nothing of the plug-in runs again.
 // Made shared: a call under way keeps it while its owner goes.
 class CHostDoor : public Velk::System::INotifyGate, public std::enable_shared_from_this<CHostDoor>
 {
@@ -47,9 +49,12 @@ public:
     // another thread is waited for (it holds no lock of ours).
     void Cut();
     bool IsCut() const { return m_cut.load(); }
-    // Any thread inside a call of ours: `finish` runs when the last such
-    // outermost call returns (true). False: none, the caller finishes now.
+    // The calling thread is inside a call of ours: `finish` runs as its
+    // outermost one returns, once no other thread is inside one (true).
+    // False: none on this thread.
     bool FinishAfterOutermostCall(std::function<void()> finish);
+    // Returns once no thread is inside a call of ours (the caller is in none).
+    void WaitForCalls();
     // Whether the calling thread is inside a call of ours through this door.
     bool IsInCallOnThisThread() const;
 
@@ -85,13 +90,15 @@ private:
 
     std::atomic<bool> m_cut {false};
     std::mutex m_lock;
+    // A host's listener or an outermost call of ours has returned.
     std::condition_variable m_left;
     // The threads inside a host's listener now, one element per call.
     std::vector<std::thread::id> m_telling;
     // Threads inside an outermost call of ours now.
     int m_threadsInCalls = 0;
-    // What delete left to do when the last of those calls returns.
+    // What a delete made inside a call left to do, and its thread.
     std::function<void()> m_finish;
+    std::thread::id m_finishOn;
 };
 
 } // namespace Velk::Audio::Plugin

@@ -505,11 +505,26 @@ void CAudioPluginSkinGUI::TakeStalePresetInfo()
 
 bool CAudioPluginSkinGUI::QueueDestruction(std::function<void()> destroy)
 {
-    // On the window's thread the owner goes at once, unless the window's
-    // work is on its stack (a host's callback inside it deletes the core).
-    if (IsOnWindowThread() ? MayRunWindowWork() : !m_HostCalls.IsBound())
+    if (IsOnWindowThread()) {
+        // At once, unless the window's work is on this thread's stack (a
+        // host's callback inside it deletes the core): then as it has left,
+        // before the thread takes another message.
+        if (MayRunWindowWork() && !m_HostCalls.IsRunningJobHere())
+            return false;
+        return m_HostCalls.Add(std::make_shared<CWindowThreadQueue::CJob>(std::move(destroy), true, true));
+    }
+    // Another thread runs the window: the owner goes there, and the caller
+    // waits for it (the job holds nothing a host can hold; a modal loop of
+    // the window is asked to end first; run there as the thread ends). A
+    // host whose GUI thread waits for this one meanwhile made a cycle of its
+    // own: after the bound the job is left there, as it takes its messages
+    // again or ends.
+    auto job = std::make_shared<CWindowThreadQueue::CJob>(destroy, true, true);
+    if (!m_HostCalls.IsBound() || !m_HostCalls.Add(job))
         return false;
-    return m_HostCalls.Add(std::make_shared<CWindowThreadQueue::CJob>(std::move(destroy), true, true));
+    constexpr std::chrono::seconds kDestroyWait {10};
+    job->WaitFor(kDestroyWait);
+    return true;
 }
 
 void CAudioPluginSkinGUI::AskWindowWorkToEnd()

@@ -80,8 +80,8 @@ struct SkinFolder
 // thread counts for saves at once and one merged apply takes the newest to
 // the window; the GUI thread publishes its changes into it (a user's choice
 // supersedes a restore not applied yet). A save never waits for the GUI
-// thread. The owner's destruction is handed to the GUI thread the same way
-// (QueueDestruction). The lock guards the controller's values only and is
+// thread. The owner's destruction is made on the GUI thread too, and its
+// delete waits for it (QueueDestruction). The lock guards the controller's values only and is
 // never held while the skin loads, unloads or its window goes. Posted work
 // is withdrawn when the controller dies.
 class CAudioPluginSkinGUI : public virtual ICustomPluginGUI
@@ -133,9 +133,11 @@ public:
     ~CAudioPluginSkinGUI() override;
     // How long a host's call from another thread waits for the GUI thread.
     static constexpr int kHostCallWaitMs = 250;
-    // Hands `destroy` (of the owner, and this with it) to the GUI thread when
-    // the caller is another thread and a window runs there; false when the
-    // caller destroys now.
+    // Runs `destroy` (of the owner, and this with it) on the GUI thread when
+    // the caller is another thread and a window's thread runs, and returns
+    // once it ran there; on the GUI thread with the window's work on its
+    // stack, queues it to run once that work has left. False when the caller
+    // destroys now.
     bool QueueDestruction(std::function<void()> destroy);
     // The owner is deleted (any thread): from now on the window tells the
     // host nothing (its events, a preset load, a dialog's answer); what it

@@ -33,6 +33,12 @@ bool CWindowThreadQueue::CJob::WaitFor(std::chrono::milliseconds limit)
     return m_done.wait_for(lock, limit, [this] { return m_ran; });
 }
 
+void CWindowThreadQueue::CJob::Wait()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_ran; });
+}
+
 void CWindowThreadQueue::CJob::Run()
 {
     try {
@@ -243,6 +249,11 @@ bool CWindowThreadQueue::IsEmpty() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->jobs.empty();
+}
+
+bool CWindowThreadQueue::IsRunningJobHere() const
+{
+    return IsBoundToCurrentThread() && m_state->draining;
 }
 
 } // namespace Velk::Audio::Plugin

@@ -38,6 +38,8 @@ public:
         bool FreesOnThreadEnd() const { return m_freesOnThreadEnd; }
         // Whether it ran within the time.
         bool WaitFor(std::chrono::milliseconds limit);
+        // Until it ran (or was run as its thread ended).
+        void Wait();
         void Run();
 
     private:
@@ -72,6 +74,8 @@ public:
     // On the window's thread, once what held the queue has returned.
     void Resume();
     bool IsEmpty() const;
+    // On the window's thread: whether a job of the queue is on its stack.
+    bool IsRunningJobHere() const;
 
 private:
     struct SState;

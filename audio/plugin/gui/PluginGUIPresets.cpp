@@ -5,10 +5,12 @@
 #include "audio/plugin/core/IAudioPluginDataPath.h"
 #include "audio/plugin/core/IPresetsManager.h"
 #include "audio/plugin/core/PluginFiles.h"
+#include "audio/plugin/gui/dialogs/PresetStateCompare.h"
 #include "core/clipboard/CObjectClipboard.h"
 #include "core/containers/IConstVector.h"
 #include "core/files/CFilePath.h"
 #include "core/files/FileSystem.h"
+#include "core/serialization/CXmlDataObject.h"
 #include "core/serialization/ISerializable.h"
 #include "datamodel/capture/TICaptureObject.h"
 #include "datamodel/objects/IConstProductInfo.h"
@@ -26,6 +28,7 @@ namespace {
 
 constexpr const char* kFileTypeName = "Presets Files (*.preset)";
 constexpr const char* kFileTypePattern = "*.preset";
+constexpr const char* kFileExtension = ".preset";
 constexpr const char* kLoadError = "Load Preset Error";
 constexpr const char* kSaveError = "Save Preset Error";
 constexpr const char* kCouldNotSave = "Could not save preset file.";
@@ -61,6 +64,23 @@ bool IsInside(const std::string& path, const char* folder)
 std::string Text(const char* text)
 {
     return text ? text : "";
+}
+
+bool IsFile(const std::string& path)
+{
+    return !path.empty() && Velk::System::PathExists(path.c_str()) && !Velk::System::IsDirectory(path.c_str());
+}
+
+// A name typed without an extension names the preset "Save As..." would
+// have written under it, unless it is a file as typed.
+std::string PresetFileTyped(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    if (name >= path.size() || path.find('.', name) != std::string::npos || IsFile(path))
+        return path;
+    const std::string completed = path + kFileExtension;
+    return IsFile(completed) ? completed : path;
 }
 
 } // namespace
@@ -119,14 +139,17 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
         dialog.SetFileName(initial.c_str());
     }
     dialog.AddFileType(kFileTypeName, kFileTypePattern);
+    // As "Save As..." names a preset typed without its extension.
+    dialog.SetDefaultExtension(kFileExtension + 1);
     char* chosen = nullptr;
     if (!dialog.RunOwnedBy(GetDialogOwner(), chosen))
         return;
-    const std::unique_ptr<char[]> path(chosen);
+    const std::unique_ptr<char[]> answer(chosen);
     // Deleted by the host while the dialog was up: its answer is dropped.
     if (m_HostCut)
         return;
-    if (!LoadPresetFile(path.get(), nullptr))
+    const std::string path = PresetFileTyped(answer.get());
+    if (!LoadPresetFile(path.c_str(), nullptr))
         ShowError(GetDialogOwner(), "Could not load preset file. Invalid preset file.", kLoadError);
 }
 
@@ -188,7 +211,7 @@ void CAudioPluginSkinGUI::SavePresetAs()
         dialog.SetFileName(initial.c_str());
     }
     dialog.AddFileType(kFileTypeName, kFileTypePattern);
-    dialog.SetDefaultExtension("preset");
+    dialog.SetDefaultExtension(kFileExtension + 1);
     char* chosen = nullptr;
     if (!dialog.RunOwnedBy(GetDialogOwner(), chosen))
         return;
@@ -234,9 +257,30 @@ void CAudioPluginSkinGUI::PastePreset()
     Velk::Serialization::ISerializable* state = m_Connections.GetPluginState();
     if (!state)
         return;
+    // The pasted state is marked changed as it differs from the preset file
+    // it names, whatever the instance it was copied from showed: what that
+    // file does not hold, Revert would not bring back either.
+    class CPasted : public Velk::Serialization::IDeSerialize
+    {
+    public:
+        explicit CPasted(Velk::Serialization::ISerializable& state) : m_state(state) {}
+        bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
+        {
+            const auto* data = dynamic_cast<const Velk::Serialization::CXmlBaseDataObject*>(&stream);
+            const EPresetFileMatch match = data ? MatchPresetFile(*data) : EPresetFileMatch::Unknown;
+            const auto copy = match != EPresetFileMatch::Unknown ? CopyState(*data) : nullptr;
+            if (!copy)
+                return m_state.DeSerializeFrom(stream);
+            SetPresetChangedFlag(*copy, match == EPresetFileMatch::Differs);
+            return m_state.DeSerializeFrom(*copy);
+        }
+
+    private:
+        Velk::Serialization::ISerializable& m_state;
+    } pasted(*state);
     // Only this plug-in's presets match the type; the state reads all or nothing.
     Velk::Serialization::CObjectClipboard clipboard;
-    if (!clipboard.PasteObject(*state, nullptr, GetPresetClipboardType().c_str()))
+    if (!clipboard.PasteObject(pasted, nullptr, GetPresetClipboardType().c_str()))
         ShowError(GetDialogOwner(), "Could not paste preset from clipboard.", "Paste Preset Error");
     PostHistoryStep();
 }

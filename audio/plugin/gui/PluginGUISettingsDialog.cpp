@@ -7,8 +7,10 @@
 #include "audio/plugin/gui/dialogs/CConstMIDICCMessageTimerProxy.h"
 #include "audio/plugin/gui/dialogs/CMIDICCSettingsCopy.h"
 #include "audio/plugin/gui/dialogs/CPluginSettingsDialog.h"
+#include "audio/plugin/gui/dialogs/PresetStateCompare.h"
 #include "core/containers/CCharString.h"
 #include "core/serialization/IHistoryManager.h"
+#include "core/serialization/ISerialize.h"
 #include "datamodel/capture/CCaptureText.h"
 #include "datamodel/capture/TValue.h"
 #include "datamodel/objects/IConstProductInfo.h"
@@ -16,6 +18,8 @@
 #include "platform/win32/WinUser.h"
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace Velk::Audio::Plugin {
@@ -53,6 +57,39 @@ std::string Title(const Velk::DataModel::Objects::IConstProductInfo* product, co
 bool IsOn(const Velk::Core::TIValue<bool>* flag)
 {
     return flag && flag->GetValue();
+}
+
+std::unique_ptr<Velk::Serialization::CXmlDataObject> StateNow(const Velk::Serialization::ISerialize* state)
+{
+    return state ? WritePresetState(*state) : nullptr;
+}
+
+// What an "Ok" did to the state written as a preset before it applied:
+// nothing, or a change and what the changed-since-loaded flag becomes
+// (nothing: it stays as it is).
+struct SCommitted
+{
+    bool changed = true;
+    std::optional<bool> presetChanged = true;
+};
+
+SCommitted Judge(const Velk::Serialization::ISerialize* state, const Velk::Serialization::CXmlDataObject* before)
+{
+    const std::unique_ptr<Velk::Serialization::CXmlDataObject> after = StateNow(state);
+    // Nothing to compare: a change, as it always was.
+    if (!before || !after)
+        return {};
+    if (SameStateValues(*before, *after))
+        return {false, std::nullopt};
+    switch (MatchPresetFile(*after)) {
+    case EPresetFileMatch::Same: return {true, false};
+    // Alike as far as the file goes: what it does not hold may be an edit
+    // of the user's since the load, kept marked.
+    case EPresetFileMatch::Partly: return {true, std::nullopt};
+    case EPresetFileMatch::Differs:
+    case EPresetFileMatch::Unknown: break;
+    }
+    return {};
 }
 
 } // namespace
@@ -150,6 +187,8 @@ void CAudioPluginSkinGUI::OpenPresetSettings(int tab)
     // that deletes the plug-in from that notification takes nothing this
     // command still uses.
     const CHostDoor::CTellAfter told;
+    // The preset is marked changed only by what differs from its file.
+    const auto before = StateNow(m_Connections.GetPluginState());
 
     // The dialog may have run while the core changed: read it again.
     midi = m_Connections.GetMIDIController();
@@ -181,7 +220,11 @@ void CAudioPluginSkinGUI::OpenPresetSettings(int tab)
         m_SkinFilePath = path;
         RequestDeferredReload();
     }
-    SetChangedSincePresetLoaded(true, true);
+    const SCommitted committed = Judge(m_Connections.GetPluginState(), before.get());
+    if (!committed.changed)
+        return;
+    if (committed.presetChanged)
+        SetChangedSincePresetLoaded(*committed.presetChanged, true);
     PublishState(true);
     RecordHistoryStep();
     TellHost(m_StateChanged);
@@ -224,6 +267,9 @@ void CAudioPluginSkinGUI::OpenGlobalSettings()
     global = m_Connections.GetDefaultSettings();
     if (!global)
         return;
+    // A preset that takes the global settings holds that it does, not them:
+    // it is marked changed only by what differs from its file.
+    const auto before = StateNow(m_Connections.GetPluginState());
     global->SetInputCCSettings(input);
     global->SetOutputCCSettings(output);
     global->SetSkinFile(skinPath.GetValue());
@@ -231,13 +277,19 @@ void CAudioPluginSkinGUI::OpenGlobalSettings()
     global->SetMIDIFeedbackEnabled(feedback.GetValue());
     global->Save();
     const std::string edited = skinPath.GetValue();
-    if (m_UseGlobalSkin && edited != m_SkinFilePath && m_SkinWidget.IsCreated()) {
+    const bool skinChanged = m_UseGlobalSkin && edited != m_SkinFilePath && m_SkinWidget.IsCreated();
+    if (skinChanged) {
         m_SkinFilePath = edited;
         RequestDeferredReload();
-        SetChangedSincePresetLoaded(true, true);
-        if (Velk::Serialization::IHistoryManager* history = m_Connections.GetHistoryManager())
-            history->SaveState();
     }
+    const SCommitted committed = Judge(m_Connections.GetPluginState(), before.get());
+    // Without a state to compare, only the preset's skin is known to change.
+    if (!committed.changed || (!before && !skinChanged))
+        return;
+    if (committed.presetChanged)
+        SetChangedSincePresetLoaded(*committed.presetChanged, true);
+    RecordHistoryStep();
+    TellHost(m_StateChanged);
 }
 
 } // namespace Velk::Audio::Plugin

@@ -23,11 +23,16 @@ CPluginSettingsDialog::CPluginSettingsDialog(
     m_input.SetMIDIFeedback(midiFeedback);
     m_output.SetOutput(true);
     m_general.SetOwnerWindow(this);
+    // Return presses "Ok" wherever the focus is but on another button;
+    // Escape is "Cancel".
+    m_defaultButtons.SetDefaultButton(&m_okButton);
     SetCloseOnEscape(true);
 }
 
 CPluginSettingsDialog::~CPluginSettingsDialog()
 {
+    // The manager is the base's: it lets go of the buttons before they go.
+    m_defaultButtons.Clear();
     if (m_okConnection)
         m_okButton.GetClickedEvent()->RemoveListener(m_okConnection.get());
     if (m_cancelConnection)
