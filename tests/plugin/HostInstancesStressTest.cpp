@@ -24,6 +24,9 @@
 #include "tests/plugin/PluginCoreFixture.h"
 #include "tests/support/FairHostLock.h"
 #include "tests/support/StressSeeds.h"
+#include "tests/plugins/core/ModuleCoreRecord.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -371,8 +374,12 @@ struct SInstance
     CInstanceTimers timers;
     Velk::System::CMutexThreadInvoker invoker;
     Velk::GUI::CFrameWindow frame;
-    CUserCore* core = nullptr;
+    CAudioPluginInternalsBase* core = nullptr;
     CAudioPluginSkinGUI* gui = nullptr;
+    // Made by the plug-in's module (its core and filter chain are that
+    // module's code), which the host unloads once it deleted the last such.
+    bool fromModule = false;
+    VelkTestModule::SModuleCoreRecord moduleRecord;
     // Never given an editor: its delete has no window's thread to leave
     // anything to.
     bool headless = false;
@@ -482,6 +489,13 @@ void HostInstancesStress::RunSeed(unsigned seed)
     };
 
     std::atomic<int> deleting {0};
+    // The plug-in's module, as a host loads it.
+    void* module = dlopen(VELK_TEST_MODULE_CORE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    const auto createFromModule =
+        reinterpret_cast<VelkTestCreateModuleCoreFn>(dlsym(module, VELK_TEST_MODULE_CORE_ENTRY));
+    ASSERT_NE(createFromModule, nullptr);
+    std::atomic<int> moduleInstances {0};
     std::atomic<uint64_t> aRounds {0};
     VelkTest::CFairHostLock hostLock;
     thread_local int t_hostLockHeld = 0;
@@ -508,10 +522,18 @@ void HostInstancesStress::RunSeed(unsigned seed)
     };
     const auto afterDelete = [&](SInstance& in, const std::string& detail) {
         in.watch.gone = true;
-        if (!in.watch.coreDestroyed || !in.watch.chainDestroyed)
+        const bool coreGone = in.fromModule ? in.moduleRecord.coresDestroyed > 0 : in.watch.coreDestroyed.load();
+        const bool chainGone = in.fromModule ? in.moduleRecord.filtersDestroyed > 0 : in.watch.chainDestroyed.load();
+        if (!coreGone || !chainGone)
             violations.Add(kRuleNotDestroyed, in.index,
-                           std::string("delete returned with its ") +
-                               (in.watch.coreDestroyed ? "filter chain" : "core") + " not destroyed, " + detail);
+                           std::string("delete returned with its ") + (coreGone ? "filter chain" : "core") +
+                               " not destroyed, " + detail);
+        // The host unloads the module once its last instance is deleted.
+        if (in.fromModule && --moduleInstances == 0) {
+            dlclose(module);
+            std::printf("  the plug-in's module unloaded\n");
+            std::fflush(stdout);
+        }
     };
     const auto leave = [&](SInstance& in) {
         bool outermost = false;
@@ -811,12 +833,20 @@ void HostInstancesStress::RunSeed(unsigned seed)
         SInstance& in = *instances.back();
         // The ninth and the tenth, which a deep chain deletes, mostly so.
         in.headless = i > 0 && random() % 4 < ((i == 8 || i == 9) ? 3u : 2u);
-        in.core = new CUserCore(in.watch);
+        in.fromModule = i > 0 && random() % 3 == 0;
+        if (in.fromModule) {
+            in.core = createFromModule(&in.moduleRecord);
+            ++moduleInstances;
+        } else {
+            in.core = new CUserCore(in.watch);
+        }
         in.gui = &dynamic_cast<CAudioPluginSkinGUI&>(*in.core->CreatePluginGUI());
         ASSERT_TRUE(in.core->LoadPluginModel(&in.timers, &in.invoker));
         if (!in.headless) {
             ASSERT_TRUE(in.frame.Create(nullptr));
-            SetWindowPos(in.frame.GetHandle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+            // Side by side: a click lands in this instance's window, not in
+            // one above it.
+            SetWindowPos(in.frame.GetHandle(), nullptr, (i % 4) * 320, (i / 4) * 220, 300, 200, SWP_NOZORDER);
             ShowWindow(in.frame.GetHandle(), SW_SHOW);
             ASSERT_TRUE(in.gui->AttachToParentWindow(in.frame.GetHandle()));
             ASSERT_TRUE(in.gui->SelectListedSkin(skinPaths[0].c_str()));
@@ -884,6 +914,10 @@ void HostInstancesStress::RunSeed(unsigned seed)
     std::printf("  never an editor:");
     for (auto& in : instances)
         if (in->headless)
+            std::printf(" %d", in->index);
+    std::printf("\n  made by the plug-in's module:");
+    for (auto& in : instances)
+        if (in->fromModule)
             std::printf(" %d", in->index);
     std::printf("\n");
     std::fflush(stdout);
@@ -969,6 +1003,12 @@ void HostInstancesStress::RunSeed(unsigned seed)
                 ++t_hostLockHeld;
             }
             const auto start = Clock::now();
+            const char* what = pick < 14   ? "a restore"
+                               : pick < 22 ? "a save"
+                               : pick < 26 ? "a forwarded set"
+                               : pick < 30 ? "an attach or a detach"
+                               : pick < 31 ? "a re-connect"
+                                           : "nothing";
             if (enter(in)) {
                 if (pick < 14) {
                     restoreChecked(in, int(r() % kVariants), r, true);
@@ -996,7 +1036,9 @@ void HostInstancesStress::RunSeed(unsigned seed)
                 leave(in);
             }
             if (Clock::now() - start > Bound(3000))
-                violations.Add("a host's call returns within its bound", in.index, "an operation took over 3 s");
+                violations.Add("a host's call returns within its bound", in.index,
+                               std::string(what) + (held.owns_lock() ? " under the host's lock" : "") +
+                                   " took over 3 s with its callbacks");
             if (held.owns_lock())
                 --t_hostLockHeld;
         }
@@ -1065,9 +1107,12 @@ void HostInstancesStress::RunSeed(unsigned seed)
     }
     // Cores the window's thread destroys late (a fault above) go now.
     const auto deadline = Clock::now() + Bound(10000);
+    const auto destroyed = [](const SInstance& in) {
+        return in.fromModule ? in.moduleRecord.coresDestroyed > 0 : in.watch.coreDestroyed.load();
+    };
     const auto allDestroyed = [&] {
         for (auto& in : instances)
-            if (!in->watch.coreDestroyed)
+            if (!destroyed(*in))
                 return false;
         return true;
     };
@@ -1075,7 +1120,7 @@ void HostInstancesStress::RunSeed(unsigned seed)
         aRound(20);
     clock.GetTimerProvider()->RemoveTimer(&tick, false);
     for (auto& in : instances) {
-        if (!in->watch.coreDestroyed)
+        if (!destroyed(*in))
             violations.Add(kRuleNotDestroyed, in->index, "its core was never destroyed");
         if (in->frame.GetHandle())
             in->frame.DestroySystemObject();
@@ -1088,8 +1133,10 @@ void HostInstancesStress::RunSeed(unsigned seed)
         std::fprintf(stderr, "%s", violations.Lines().c_str());
     // Instances with a core never destroyed stay: its destructor would use them.
     for (auto& in : instances)
-        if (!in->watch.coreDestroyed)
+        if (!destroyed(*in))
             in.release();
+    if (moduleInstances.load() > 0)
+        dlclose(module);
     EXPECT_LE(StandIn::LiveObjects(StandIn::EObjectKind::Window), windowsBefore) << StandIn::DescribeLiveObjects();
 }
 
