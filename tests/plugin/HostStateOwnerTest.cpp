@@ -15,6 +15,7 @@
 #include "tests/plugin/PluginCoreFixture.h"
 #include "tests/plugin/SettingsDialogSteps.h"
 #include "tests/support/FairHostLock.h"
+#include "tests/support/StressSeeds.h"
 
 #include <atomic>
 #include <chrono>
@@ -272,6 +273,9 @@ protected:
     Velk::GUI::CFrameWindow frame;
     std::vector<std::string> variants;
     std::vector<SSaved> expected;
+
+    // One seed of the randomized test below.
+    void RandomHostCalls(unsigned seed);
 };
 
 // What the window's thread's hidden windows would be: only A makes windows.
@@ -703,12 +707,10 @@ TEST_F(HostStateOwner, DeleteWaitsForACallbackUnderWayAndNothingCallsTheHostAfte
 // whole, a save gives the latest restore, a restore that returns is live
 // and a host's write after it stands, and nothing calls the host once
 // delete returned.
-TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
+void HostStateOwner::RandomHostCalls(unsigned seed)
 {
-    unsigned seed = unsigned(std::random_device {}());
-    if (const char* fixed = std::getenv("VELK_HOST_STRESS_SEED"))
-        seed = unsigned(std::strtoul(fixed, nullptr, 10));
     std::printf("host-call stress seed %u (VELK_HOST_STRESS_SEED)\n", seed);
+    std::fflush(stdout);
     SCOPED_TRACE("seed " + std::to_string(seed));
     const VelkPluginTest::CWatchdog watchdog(120s, "the host-call stress test");
     // The product's model, as velk-host runs it (its timers are not driven:
@@ -1050,4 +1052,23 @@ TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
     frame.DestroySystemObject();
     Settle();
     EXPECT_LE(StandIn::LiveObjects(StandIn::EObjectKind::Window), windowsBefore) << StandIn::DescribeLiveObjects();
+}
+
+// Replay with VELK_HOST_STRESS_SEED=<seed>[,<seed>...]; VELK_HOST_STRESS_RUNS=<n>
+// runs n new seeds, each with a core of its own.
+TEST_F(HostStateOwner, RandomHostCallsKeepEveryOwnersRules)
+{
+    for (const unsigned seed : VelkTest::StressSeeds()) {
+        if (!core) {
+            g_deleteReturned = false;
+            g_callsAfterDelete = 0;
+            core = new CTrackedCore;
+            gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
+            variants.clear();
+            expected.clear();
+        }
+        RandomHostCalls(seed);
+        if (HasFatalFailure())
+            return;
+    }
 }
