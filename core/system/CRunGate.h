@@ -2,8 +2,10 @@
 
 #include "core/system/HeldLocks.h"
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Velk::System {
 
@@ -88,6 +90,67 @@ private:
     CMarkedCondition m_idle;
     int m_depth = 0;          // nested runs of m_runner
     std::thread::id m_runner; // the thread running, when m_depth > 0
+    bool m_closed = false;
+};
+
+// Runs of one owner's commands on any threads at once, counted, so that the
+// owner's end waits for them: Close stops new runs and waits for those under
+// way on other threads (one on the closing thread, i.e. an end from inside a
+// run, goes on). Unlike CRunGate, runs never wait for each other: they may
+// take the owner's own locks in any order.
+class CRunsUnderWay
+{
+public:
+    bool Enter()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return false;
+        m_runners.push_back(std::this_thread::get_id());
+        return true;
+    }
+    void Leave()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_runners.erase(std::find(m_runners.begin(), m_runners.end(), std::this_thread::get_id()));
+        }
+        m_idle.notify_all();
+    }
+    void Close()
+    {
+        std::unique_lock lock(m_mutex);
+        m_closed = true;
+        const std::thread::id self = std::this_thread::get_id();
+        m_idle.wait(lock, [&] {
+            return std::all_of(m_runners.begin(), m_runners.end(), [&](std::thread::id id) { return id == self; });
+        });
+    }
+
+    class CRun
+    {
+    public:
+        explicit CRun(CRunsUnderWay& runs) : m_runs(runs), m_entered(runs.Enter()) {}
+        ~CRun()
+        {
+            if (m_entered)
+                m_runs.Leave();
+        }
+        CRun(const CRun&) = delete;
+        CRun& operator=(const CRun&) = delete;
+        explicit operator bool() const { return m_entered; }
+
+    private:
+        CRunsUnderWay& m_runs;
+        const bool m_entered;
+    };
+
+private:
+    using CMutex = TMutex<ELockKind::CommandQueue>;
+
+    CMutex m_mutex; // over the fields only, never across a run
+    CMarkedCondition m_idle;
+    std::vector<std::thread::id> m_runners; // one entry a run under way
     bool m_closed = false;
 };
 

@@ -6,6 +6,7 @@
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "audio/plugin/core/CAudioPluginModel.h"
 #include "audio/plugin/core/CHostDoor.h"
+#include "audio/plugin/core/IStagedStatePart.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "audio/plugin/gui/dialogs/CPluginSettingsDialog.h"
 #include "core/runtime/IDynamicObject.h"
@@ -785,4 +786,92 @@ TEST_F(HostDoor, AUsersStatePartsAreReadWithNoLockOfOursHeld)
     EXPECT_DOUBLE_EQ(core->GetInputParam(1).GetValue(), -1.0) << "a refused model part left the rest applied";
     core->SetModelState(nullptr);
     core->SetGUIState(nullptr);
+}
+
+namespace {
+
+class CValuePart : public Velk::Serialization::ISerializable
+{
+public:
+    explicit CValuePart(int value) : m_value(value) {}
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
+    {
+        return stream.WriteInt("value", m_value);
+    }
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream&) override { return false; }
+
+private:
+    const int m_value;
+};
+
+// A framework user's staged part whose answer waits to be let go, and which
+// gives saves what it is about to apply.
+class CSlowStagedPart : public Velk::Serialization::ISerializable, public IStagedStatePart
+{
+public:
+    bool SerializeTo(Velk::Serialization::IWriteDataStream& stream) const override
+    {
+        return stream.WriteInt("value", value.load());
+    }
+    bool DeSerializeFrom(const Velk::Serialization::IReadDataStream& stream) override
+    {
+        const std::function<void()> apply = StageState(stream);
+        if (apply)
+            apply();
+        return bool(apply);
+    }
+    std::function<void()> StageState(const Velk::Serialization::IReadDataStream& stream) override
+    {
+        return StageStateForSaves(stream).apply;
+    }
+    SStaged StageStateForSaves(const Velk::Serialization::IReadDataStream& stream) override
+    {
+        int read = 0;
+        if (!stream.ReadInt("value", read))
+            return {};
+        return {[this, read] {
+                    applying = true;
+                    const auto deadline = Clock::now() + Bound(10000);
+                    while (!letGo && Clock::now() < deadline)
+                        std::this_thread::sleep_for(100us);
+                    value = read;
+                },
+                std::make_shared<CValuePart>(read)};
+    }
+    std::atomic<int> value {0};
+    std::atomic<bool> applying {false}, letGo {false};
+};
+
+std::string ElementText(const std::string& state, const char* name)
+{
+    const size_t at = state.find(std::string("<") + name);
+    return at == std::string::npos ? std::string() : state.substr(at, state.find('>', at) - at);
+}
+
+} // namespace
+
+// A save made while a restore applies its model part gives that restore
+// whole: its core values with the model part it is applying, not the part
+// as it was.
+TEST_F(HostDoor, ASaveDuringARestoreGivesItsModelPartWithItsValues)
+{
+    CSlowStagedPart model;
+    core->SetModelState(&model);
+    model.value = 4;
+    core->GetInputParam(1).SetValue(-11.0);
+    const std::string state = core->SaveStateText(nullptr);
+    model.value = 0;
+    core->GetInputParam(1).SetValue(-1.0);
+    std::thread restore([&] { EXPECT_TRUE(core->LoadStateText(state.data(), state.size(), nullptr)); });
+    const auto deadline = Clock::now() + Bound(10000);
+    while (!model.applying && Clock::now() < deadline)
+        std::this_thread::sleep_for(100us);
+    ASSERT_TRUE(model.applying.load());
+    const std::string during = core->SaveStateText(nullptr);
+    model.letGo = true;
+    restore.join();
+    EXPECT_EQ(ElementText(during, "model"), ElementText(state, "model")) << during;
+    EXPECT_EQ(ElementText(during, "params"), ElementText(state, "params")) << during;
+    EXPECT_EQ(model.value.load(), 4);
+    core->SetModelState(nullptr);
 }

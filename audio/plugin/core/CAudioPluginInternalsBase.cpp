@@ -166,8 +166,10 @@ struct CAudioPluginInternalsBase::SStagedState
     std::vector<double> params;
     std::vector<CMIDICCSetting> inputs, outputs;
     CMIDIActionTriggerSetting triggers[4];
-    // The model's part, read and checked, applied with the values.
+    // The model's part, read and checked, applied with the values; what
+    // saves write for it until then (null: the part as it is).
     std::function<void()> applyModel;
+    std::shared_ptr<const Velk::Serialization::ISerializable> modelSaved;
     // The window's part, published by the window at once (its generation
     // there), applied last; 0: none staged.
     uint64_t guiGeneration = 0;
@@ -796,7 +798,9 @@ bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const
                        return done;
                    })
          && ok;
-    if (m_modelState)
+    if (flight && flight->modelSaved)
+        ok = stream.WriteObject("model", *flight->modelSaved) && ok;
+    else if (m_modelState)
         ok = stream.WriteObject("model", *m_modelState) && ok;
     else
         ok = WriteWith(stream, "model", [](IWriteDataStream&) { return true; }) && ok;
@@ -864,7 +868,9 @@ bool CAudioPluginInternalsBase::Restore(const IReadDataStream& stream, const cha
     // whose model part is refused changes nothing.
     if (auto* part = dynamic_cast<IStagedStatePart*>(m_modelState)) {
         if (!ReadWith(stream, "model", [&staged, part](const IReadDataStream& s) {
-                staged->applyModel = part->StageState(s);
+                IStagedStatePart::SStaged read = part->StageStateForSaves(s);
+                staged->applyModel = std::move(read.apply);
+                staged->modelSaved = std::move(read.saved);
                 return bool(staged->applyModel);
             }))
             return false;

@@ -3,6 +3,7 @@
 #include "appengine/model/CSkinModel.h"
 #include "audio/plugin/core/CHostDoor.h"
 #include "audio/plugin/gui/publishing/PluginModelPublishing.h"
+#include "core/system/CRunGate.h"
 #include "core/system/IThreadInvoker.h"
 #include "core/system/ITimerProvider.h"
 
@@ -10,14 +11,17 @@
 
 namespace Velk::Audio::Plugin {
 
-// One of the model's commands run in the model's turn. Touches nothing of
-// its own after the command: the command may take its timer off (and this
-// run with it).
+// One of the model's commands run in the model's turn, counted among the
+// model's runs: none starts once the model is going, and the model's end
+// waits for those under way on other threads (a timer's, an invoker's), so
+// that nothing of it runs after it is gone. Touches nothing of its own after
+// the command: the command may take its timer off (and this run with it).
 class CAudioPluginModel::CTurnRun : public Velk::Core::ICommand
 {
 public:
     CTurnRun(CAudioPluginModel& owner, Velk::Core::ICommand* command, bool owned)
         : m_owner(owner)
+        , m_runs(owner.m_runs)
         , m_command(command)
         , m_owned(owned)
     {
@@ -30,7 +34,13 @@ public:
     CTurnRun(const CTurnRun&) = delete;
     CTurnRun& operator=(const CTurnRun&) = delete;
 
-    void Execute() override { Run(m_owner.m_turn, m_command); }
+    void Execute() override
+    {
+        const std::shared_ptr<Velk::System::CRunsUnderWay> runs = m_runs;
+        const Velk::System::CRunsUnderWay::CRun run(*runs);
+        if (run)
+            Run(m_owner.m_turn, m_command);
+    }
     // A refused post leaves an owned command with its caller.
     void Disown() { m_owned = false; }
 
@@ -43,6 +53,7 @@ public:
 
 private:
     CAudioPluginModel& m_owner;
+    const std::shared_ptr<Velk::System::CRunsUnderWay> m_runs;
     Velk::Core::ICommand* m_command;
     bool m_owned;
 };
@@ -152,6 +163,7 @@ CAudioPluginModel::CAudioPluginModel(const IPluginGUIConnections& connections, V
     , m_notifyB(this, &CAudioPluginModel::NotifyB)
     , m_load(this, &CAudioPluginModel::RunLoad)
     , m_republish(this, &CAudioPluginModel::Republish)
+    , m_runs(std::make_shared<Velk::System::CRunsUnderWay>())
     , m_turnInvoker(std::make_unique<CTurnInvoker>(*this))
 {
     m_turnInvoker->SetInvoker(invoker);
@@ -159,11 +171,16 @@ CAudioPluginModel::CAudioPluginModel(const IPluginGUIConnections& connections, V
 
 CAudioPluginModel::~CAudioPluginModel()
 {
+    // Timers removed below may still be running on their own thread (a
+    // provider need not wait for them), and posted runs may come later.
+    m_runs->Close();
+    const std::lock_guard<CTurnLock> turn(m_turn);
     if (m_model) {
         m_model->GetPersistentChangeEvent().RemoveListener(&m_republish);
         m_model->Clear();
     }
     m_model.reset();
+    m_turnTimers.reset();
 }
 
 void CAudioPluginModel::SetThreads(Velk::System::ITimerProvider* timers, Velk::System::IThreadInvoker* invoker)
@@ -215,14 +232,22 @@ bool CAudioPluginModel::DeSerializeFrom(const Velk::Serialization::IReadDataStre
 
 std::function<void()> CAudioPluginModel::StageState(const Velk::Serialization::IReadDataStream& stream)
 {
+    return StageStateForSaves(stream).apply;
+}
+
+CAudioPluginModel::SStaged CAudioPluginModel::StageStateForSaves(const Velk::Serialization::IReadDataStream& stream)
+{
     auto state = std::make_shared<std::unique_ptr<Velk::AppEngine::CModelState>>(
         std::make_unique<Velk::AppEngine::CModelState>());
     if (!(*state)->DeSerializeFrom(stream))
         return {};
-    return [this, state] { ApplyState(std::move(*state)); };
+    // Applying may change the state it is given: saves keep their own copy.
+    auto published = std::make_shared<const Velk::AppEngine::CModelState>(**state);
+    return {[this, state, published] { ApplyState(std::move(*state), published); }, published};
 }
 
-void CAudioPluginModel::ApplyState(std::unique_ptr<Velk::AppEngine::CModelState> state)
+void CAudioPluginModel::ApplyState(std::unique_ptr<Velk::AppEngine::CModelState> state,
+                                   std::shared_ptr<const Velk::AppEngine::CModelState> published)
 {
     if (!state)
         return;
@@ -234,7 +259,7 @@ void CAudioPluginModel::ApplyState(std::unique_ptr<Velk::AppEngine::CModelState>
     {
         const std::lock_guard<CStateLock> hold(m_stateLock);
         // Saves give the restore at once.
-        m_published = std::make_shared<const Velk::AppEngine::CModelState>(*state);
+        m_published = std::move(published);
         if (!m_model) {
             m_pendingState = std::move(state);
             return;

@@ -20,6 +20,7 @@ class CSkinModel;
 class ISkinModel;
 } // namespace Velk::AppEngine
 namespace Velk::System {
+class CRunsUnderWay;
 class IThreadInvoker;
 class ITimerProvider;
 } // namespace Velk::System
@@ -78,13 +79,15 @@ public:
     // IStagedStatePart: the state is read into a model state of its own,
     // applied to the model (or kept for the first load) by the answer.
     std::function<void()> StageState(const Velk::Serialization::IReadDataStream& stream) override;
+    SStaged StageStateForSaves(const Velk::Serialization::IReadDataStream& stream) override;
 
 private:
     class CTurnRun;
     class CTurnTimers;
     class CTurnInvoker;
 
-    void ApplyState(std::unique_ptr<Velk::AppEngine::CModelState> state);
+    void ApplyState(std::unique_ptr<Velk::AppEngine::CModelState> state,
+                    std::shared_ptr<const Velk::AppEngine::CModelState> published);
 
     void RunLoad();
     // The model's values changed: captured on its thread for saves.
@@ -112,6 +115,8 @@ private:
     // for the model's own code, nothing calls out under it.
     using CTurnLock = Velk::System::TMarkedMutex<std::recursive_mutex, Velk::System::ELockKind::ModelState>;
     CTurnLock m_turn;
+    // The model's runs (CTurnRun), shared with runs its end may outlive.
+    const std::shared_ptr<Velk::System::CRunsUnderWay> m_runs;
     // What the model is given as its invoker and, per load, its timers: runs
     // in the turn. They outlive the model they serve.
     std::unique_ptr<CTurnInvoker> m_turnInvoker;
