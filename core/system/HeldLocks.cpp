@@ -43,6 +43,7 @@ constexpr const char* kNames[] = {
     "a script thread's lock",
     "a hosted plug-in's lock",
     "the host tool's clock lock",
+    "the host door's lock",
     "a leaf lock",
     "a critical section that names no kind",
 };

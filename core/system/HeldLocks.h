@@ -49,6 +49,7 @@ enum class ELockKind
     ScriptThread,  // a script thread's state
     PluginHosting, // the hosted plug-ins' modules, processing, editors and tables
     HostTool,      // the host tool's driven model clock
+    HostDoor,      // the host door's count of calls and notifications under way
     Leaf,          // pure leaves: nothing but their own fields is touched under them
     Unnamed,       // a critical section made without a kind (kLocksWithoutKind says where)
     kCount
@@ -86,8 +87,6 @@ struct SLockWithoutKind
 };
 
 inline constexpr SLockWithoutKind kLocksWithoutKind[] = {
-    {"audio/plugin/core/CHostDoor.h", "m_lock",
-     "the door's own count of calls under way, with its condition: taken inside the door, never across a call"},
     {"platform/", "",
      "the platform layer lies below the record (core): its locks guard its own tables and queues"},
 };

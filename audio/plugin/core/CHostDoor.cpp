@@ -65,7 +65,7 @@ bool CHostDoor::EnterNotify(Velk::System::CMTEventProvider& provider)
     }
     Velk::System::CheckNoMarkedLockHeld("a call into the host");
     {
-        const std::lock_guard<std::mutex> lock(m_lock);
+        const std::lock_guard lock(m_lock);
         if (m_cut)
             return false;
         m_telling.push_back(std::this_thread::get_id());
@@ -79,7 +79,7 @@ void CHostDoor::LeaveNotify()
     // The door stays while its owner may go in LeaveCall.
     const std::shared_ptr<CHostDoor> keep = shared_from_this();
     {
-        const std::lock_guard<std::mutex> lock(m_lock);
+        const std::lock_guard lock(m_lock);
         m_telling.erase(std::find(m_telling.begin(), m_telling.end(), std::this_thread::get_id()));
         m_left.notify_all();
     }
@@ -89,7 +89,7 @@ void CHostDoor::LeaveNotify()
 void CHostDoor::Cut()
 {
     const std::thread::id self = std::this_thread::get_id();
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock lock(m_lock);
     m_cut = true;
     // This thread's own call (delete from inside one) is on its stack.
     m_left.wait(lock, [this, self] {
@@ -107,7 +107,7 @@ bool CHostDoor::FinishAfterOutermostCall(std::function<void()> finish)
 {
     if (!IsInCallOnThisThread())
         return false;
-    const std::lock_guard<std::mutex> lock(m_lock);
+    const std::lock_guard lock(m_lock);
     m_finish = std::move(finish);
     m_finishOn = std::this_thread::get_id();
     return true;
@@ -115,7 +115,7 @@ bool CHostDoor::FinishAfterOutermostCall(std::function<void()> finish)
 
 void CHostDoor::WaitForCalls()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock lock(m_lock);
     m_left.wait(lock, [this] { return m_threadsInCalls == 0; });
 }
 
@@ -126,7 +126,7 @@ void CHostDoor::EnterCall()
         return;
     }
     t_calls.push_back({this, 1});
-    const std::lock_guard<std::mutex> lock(m_lock);
+    const std::lock_guard lock(m_lock);
     ++m_threadsInCalls;
 }
 
@@ -142,7 +142,7 @@ void CHostDoor::LeaveCall()
     // Cut they run our own code only, never the host's).
     std::function<void()> finish;
     {
-        std::unique_lock<std::mutex> lock(m_lock);
+        std::unique_lock lock(m_lock);
         --m_threadsInCalls;
         if (m_finish && m_finishOn == std::this_thread::get_id()) {
             m_left.wait(lock, [this] { return m_threadsInCalls == 0; });

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/system/CMTEventProvider.h"
+#include "core/system/HeldLocks.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -89,9 +88,10 @@ private:
     void LeaveCall();
 
     std::atomic<bool> m_cut {false};
-    std::mutex m_lock;
+    // Taken inside the door only, never across a call.
+    Velk::System::TMutex<Velk::System::ELockKind::HostDoor> m_lock;
     // A host's listener or an outermost call of ours has returned.
-    std::condition_variable m_left;
+    Velk::System::CMarkedCondition m_left;
     // The threads inside a host's listener now, one element per call.
     std::vector<std::thread::id> m_telling;
     // Threads inside an outermost call of ours now.
