@@ -1026,10 +1026,10 @@ void HostStateOwner::RandomHostCalls(unsigned seed)
             endChange(change, -1);
         }
         if (what == 3 && !deleted && random() % 3 == 0) {
-            // The user's "Ok" in the Current Preset Settings dialog (a host's
-            // call may end the dialog first, as "Cancel").
+            // The user's edit and "Ok" in the Current Preset Settings dialog
+            // (a host's call may end the dialog first, as "Cancel").
             const SChange change = beginChange();
-            VelkPluginTest::AddSettingsOkStep([this] { return gui; }, false);
+            VelkPluginTest::AddSettingsEditAndOkStep([this] { return gui; }, false);
             gui->OpenPresetSettings();
             StandIn::ClearModalScript();
             endChange(change, -1);

@@ -15,9 +15,13 @@
 
 namespace VelkPluginTest {
 
-// `gui` is asked when the step runs: a host's call may have ended the dialog
-// first, which leaves nothing to click, and fails the test when `mustRun`.
-inline void AddSettingsOkStep(std::function<Velk::Audio::Plugin::CAudioPluginSkinGUI*()> gui, bool mustRun)
+// The user's edit and "Ok": "Use global skin" on the General page ticked or
+// unticked, then "Ok" (queued in that order). An "Ok" that changes nothing
+// tells the host nothing; this one does. `gui` is asked when the step runs: a
+// host's call may have ended the dialog first, which leaves nothing to click,
+// and fails the test when `mustRun`.
+inline void AddSettingsEditAndOkStep(std::function<Velk::Audio::Plugin::CAudioPluginSkinGUI*()> gui,
+                                     bool mustRun = true)
 {
     Velk::Platform::Test::AddModalStep(
         [gui = std::move(gui), mustRun] {
@@ -27,23 +31,6 @@ inline void AddSettingsOkStep(std::function<Velk::Audio::Plugin::CAudioPluginSki
                 EXPECT_FALSE(mustRun) << "no settings dialog runs";
                 return;
             }
-            RECT rect;
-            GetClientRect(dialog->GetOkButton().GetHandle(), &rect);
-            Velk::Platform::Test::Click(dialog->GetOkButton().GetHandle(), rect.right / 2, rect.bottom / 2);
-        },
-        "Ok in the settings dialog");
-}
-
-// The user's edit and "Ok": "Use global skin" on the General page ticked or
-// unticked, then "Ok" (queued in that order). An "Ok" that changes nothing
-// tells the host nothing; this one does.
-inline void AddSettingsEditAndOkStep(std::function<Velk::Audio::Plugin::CAudioPluginSkinGUI*()> gui)
-{
-    Velk::Platform::Test::AddModalStep(
-        [gui = std::move(gui)] {
-            Velk::Audio::Plugin::CAudioPluginSkinGUI* window = gui();
-            Velk::Audio::Plugin::CPluginSettingsDialog* dialog = window ? window->GetRunningSettingsDialog() : nullptr;
-            ASSERT_NE(dialog, nullptr) << "no settings dialog runs";
             auto* box = dialog->GetGeneralPage().GetUseGlobalCheckBox();
             ASSERT_NE(box, nullptr) << "no \"Use global skin\"";
             for (HWND control : {box->GetHandle(), dialog->GetOkButton().GetHandle()}) {
