@@ -468,6 +468,38 @@ void WriteSmallBmp(const fs::path& path)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// An insert whose new element's constructor raises makes nothing: the array
+// is as it was, no element of it is overwritten, and the constructor's
+// exception is the one told.
+TEST(ScriptAttack, InsertsWhoseElementIsNotMadeChangeNothing)
+{
+    const char* const declarations = R"(
+bool fail = false;
+class V { int x = 0; V() { if (fail) throw("not made"); } V(int a) { x = a; } }
+array<V> va = {V(1), V(2), V(3)};
+array<V> more = {V(7), V(8)};
+int Digest() { int d = va.length(); for (uint i = 0; i < va.length(); i++) d = d * 10 + va[i].x; return d; }
+)";
+    const char* const inserts[] = {
+        "va.insertLast(V(9));", "va.insertAt(0, V(9));", "va.insertAt(1, V(9));", "va.insertAt(3, V(9));",
+        "va.insertAt(1, more);", "va.insertAt(3, va);",
+    };
+    for (const char* insert : inserts) {
+        SCOPED_TRACE(insert);
+        CRecordingLog log;
+        CASEngine engine(&log);
+        ASSERT_TRUE(engine.Init(&log, true, false));
+        ASSERT_TRUE(engine.AddScriptCode("inserts", declarations, &log, 0));
+        ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+        EXPECT_FALSE(engine.ExecuteScript((std::string("fail = true; ") + insert).c_str(), &log));
+        EXPECT_EQ(CountLines(log, "not made"), 1u) << log.All();
+        EXPECT_EQ(CountLines(log, "Index out of bounds"), 0u) << log.All();
+        int digest = 0;
+        EXPECT_TRUE(engine.EvaluateScript("return Digest();", &digest, AngelScript::asTYPEID_INT32, &log)) << log.All();
+        EXPECT_EQ(digest, 3123);
+    }
+}
+
 } // namespace
 
 // The bitmaps a skin's scripts load (PNG, SVG, BMP) and make count in the
