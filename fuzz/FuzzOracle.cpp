@@ -83,6 +83,7 @@ struct SCounts
     uint64_t compared = 0;
     uint64_t timingDependent = 0;
     uint64_t keysDiffer = 0;
+    uint64_t growthsUnmade = 0;
     uint64_t differ = 0;
     uint64_t unstable = 0;
     uint64_t shippedCrashed = 0;
@@ -203,13 +204,20 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-bool TimingDependent(const std::string& outcome)
+bool Marked(const std::string& outcome, char mark)
 {
     for (const std::string& line : Lines(outcome))
-        if (!line.empty() && line[0] == '~')
+        if (!line.empty() && line[0] == mark)
             return true;
     return false;
 }
+
+bool TimingDependent(const std::string& outcome)
+{
+    return Marked(outcome, '~');
+}
+
+const char kGrowthsUnmade = '%';
 
 std::string Kept(const std::string& outcome, bool all)
 {
@@ -232,11 +240,12 @@ std::string Keys(const std::string& outcome)
 }
 
 // Whether what both outcomes let compare is the same.
-bool SameOutcome(const std::string& ours, const std::string& shipped, bool& timing, bool& keys)
+bool SameOutcome(const std::string& ours, const std::string& shipped, bool& timing, bool& keys, bool& unmade)
 {
     timing = TimingDependent(ours) || TimingDependent(shipped);
     keys = Keys(ours) != Keys(shipped);
-    const bool all = !timing && !keys;
+    unmade = Marked(ours, kGrowthsUnmade) || Marked(shipped, kGrowthsUnmade);
+    const bool all = !timing && !keys && !unmade;
     return Kept(ours, all) == Kept(shipped, all);
 }
 
@@ -257,7 +266,8 @@ void WriteCounts(const SCounts& c, bool tell)
 {
     std::ostringstream text;
     text << "programs " << c.programs << "\nfailed_builds " << c.failedBuilds << "\ncompared " << c.compared
-         << "\ntiming_dependent " << c.timingDependent << "\nkeys_differ " << c.keysDiffer << "\ndiffer " << c.differ << "\nunstable " << c.unstable
+         << "\ntiming_dependent " << c.timingDependent << "\nkeys_differ " << c.keysDiffer << "\ngrowths_unmade "
+         << c.growthsUnmade << "\ndiffer " << c.differ << "\nunstable " << c.unstable
          << "\nshipped_crashed " << c.shippedCrashed << "\nshipped_hung " << c.shippedHung << "\nshipped_starts "
          << c.shippedStarts << "\n";
     if (const char* folder = std::getenv("VELK_FUZZ_ORACLE_STATS"); folder && *folder) {
@@ -311,6 +321,12 @@ const char* const kTimingTexts[] = {
 // The log of a run, reduced to what the oracle compares: each line's kind
 // and position (and an exception's text), "=" while building.
 } // namespace
+
+void NoteGrowthsLeftUnmade(COutcomeLog& log, bool unmade)
+{
+    if (unmade)
+        log.outcome += std::string(1, kGrowthsUnmade) + "an array's growth left unmade\n";
+}
 
 void COutcomeLog::Log(int type, const char* text, int)
 {
@@ -366,9 +382,10 @@ int RunDifferential(const uint8_t* data, size_t size, OutcomeOf outcome)
         ++c.shippedHung;
     bool timing = false;
     bool keys = false;
+    bool unmade = false;
     if (end == COracle::EEnd::Answered) {
-        if (SameOutcome(ours, shipped, timing, keys)) {
-            ++(timing ? c.timingDependent : keys ? c.keysDiffer : c.compared);
+        if (SameOutcome(ours, shipped, timing, keys, unmade)) {
+            ++(timing ? c.timingDependent : keys ? c.keysDiffer : unmade ? c.growthsUnmade : c.compared);
         } else {
             // Both again: a difference that does not repeat on either side
             // depended on what the outcome does not say.

@@ -166,4 +166,9 @@ public:
     bool building = false;
 };
 
+// Marks an outcome whose run left an array's growth unmade (ContainerGuard.h):
+// the two libraries' arrays differ by design from there on, so the oracle
+// compares such runs' builds only.
+void NoteGrowthsLeftUnmade(COutcomeLog& log, bool unmade);
+
 } // namespace VelkFuzz

@@ -34,6 +34,7 @@
 #include "datamodel/capture/CCaptureParam.h"
 #include "fuzz/FuzzSupport.h"
 #include "script/app/CASAppScriptEngine.h"
+#include "script/bindings/ContainerGuard.h"
 
 #include <angelscript.h>
 #include <angelscript/scripthandle.h>
@@ -426,8 +427,11 @@ std::string Outcome(const uint8_t* data, size_t size, bool compare)
     VelkFuzz::COutcomeLog* const used = compare ? &log : nullptr;
     VelkFuzz::CInput input(data, size);
     const uint8_t selector = input.Byte();
+    const uint64_t unmadeBefore = Velk::AngelScriptEngine::CountGrowthsLeftUnmade();
+    const auto unmade = [&] { return compare && Velk::AngelScriptEngine::CountGrowthsLeftUnmade() != unmadeBefore; };
     if (selector % 7 == 6) {
         Releases(input, used);
+        VelkFuzz::NoteGrowthsLeftUnmade(log, unmade());
         return log.outcome;
     }
     const std::string text = input.Rest();
@@ -455,6 +459,7 @@ std::string Outcome(const uint8_t* data, size_t size, bool compare)
         break;
     }
     }
+    VelkFuzz::NoteGrowthsLeftUnmade(log, unmade());
     return log.outcome;
 }
 

@@ -45,6 +45,7 @@
 // and a digest of the globals the program leaves.
 
 #include "fuzz/FuzzSupport.h"
+#include "script/bindings/ContainerGuard.h"
 #include "script/engine/CASEngine.h"
 
 #include <angelscript.h>
@@ -593,6 +594,7 @@ std::string Outcome(const uint8_t* data, size_t size, bool compare)
                 text->replace(at, from.size(), "int spent = 0; bool Spend() { spent++; return budget-- > 0; }");
         }
     }
+    const uint64_t unmadeBefore = Velk::AngelScriptEngine::CountGrowthsLeftUnmade();
     // For the triage of a finding: the program, as the library gets it.
     if (std::getenv("VELK_FUZZ_SHOW_PROGRAM"))
         std::fprintf(stderr, "%s%s\n", program.declarations.c_str(), program.bodies.c_str());
@@ -655,6 +657,7 @@ std::string Outcome(const uint8_t* data, size_t size, bool compare)
     FUZZ_CHECK(made);
     int two = 0;
     FUZZ_CHECK(after.EvaluateScript("return 1 + 1;", &two, AngelScript::asTYPEID_INT32, nullptr) && two == 2);
+    VelkFuzz::NoteGrowthsLeftUnmade(log, compare && Velk::AngelScriptEngine::CountGrowthsLeftUnmade() != unmadeBefore);
     return log.outcome;
 }
 

@@ -35,6 +35,14 @@ namespace {
 Velk::System::TMutex<Velk::System::ELockKind::Script> g_inUseLock;
 std::vector<const void*> g_inUse;
 std::atomic<int> g_inUseCount {0};
+std::atomic<uint64_t> g_growthsLeftUnmade {0};
+
+// After a growth to `asked` elements.
+void NoteGrowth(const CScriptArray& array, asUINT asked)
+{
+    if (array.GetSize() < asked)
+        g_growthsLeftUnmade.fetch_add(1, std::memory_order_relaxed);
+}
 
 bool AnyInUse()
 {
@@ -63,6 +71,11 @@ void UnmarkInUse(const void* container)
 }
 
 } // namespace
+
+uint64_t CountGrowthsLeftUnmade()
+{
+    return g_growthsLeftUnmade.load(std::memory_order_relaxed);
+}
 
 CContainerInUse::CContainerInUse(const void* first, const void* second)
     : m_first(first)
@@ -205,7 +218,9 @@ void ArrayInsertAt(asUINT index, void* value, CScriptArray* self)
         return;
     const CKept<CScriptArray> kept(self);
     const CContainerInUse use(InsertsMayRunScript(*self) ? self : nullptr);
+    const asUINT asked = self->GetSize() + 1;
     self->InsertAt(index, value);
+    NoteGrowth(*self, asked);
 }
 
 void ArrayInsertArrayAt(asUINT index, const CScriptArray& other, CScriptArray* self)
@@ -216,7 +231,9 @@ void ArrayInsertArrayAt(asUINT index, const CScriptArray& other, CScriptArray* s
     const CKept<CScriptArray> kept(self);
     const CKept<CScriptArray> keptOther(&other);
     const CContainerInUse use(runs ? self : nullptr, runs ? &other : nullptr);
+    const asUINT asked = self->GetSize() + other.GetSize();
     self->InsertAt(index, other);
+    NoteGrowth(*self, asked);
 }
 
 void ArrayInsertLast(void* value, CScriptArray* self)
@@ -225,7 +242,9 @@ void ArrayInsertLast(void* value, CScriptArray* self)
         return;
     const CKept<CScriptArray> kept(self);
     const CContainerInUse use(InsertsMayRunScript(*self) ? self : nullptr);
+    const asUINT asked = self->GetSize() + 1;
     self->InsertLast(value);
+    NoteGrowth(*self, asked);
 }
 
 void ArrayRemoveRange(asUINT start, asUINT count, CScriptArray* self)
@@ -267,6 +286,7 @@ void ArrayResize(asUINT length, CScriptArray* self)
     held.HoldElements(*self, length, self->GetSize());
     const CContainerInUse use(length > self->GetSize() && InsertsMayRunScript(*self) ? self : nullptr);
     self->Resize(length);
+    NoteGrowth(*self, length);
 }
 
 void ArrayReserve(asUINT length, CScriptArray* self)

@@ -39,6 +39,13 @@ private:
 
 bool IsContainerInUse(const void* container);
 
+// Growths of an array (resize, inserts) that left it as it was because a new
+// element was not made (its constructor raised, its block was refused): this
+// library's arrays grow whole or not at all, where the library as Debian
+// ships it keeps the unmade elements. The
+// differential fuzz oracle reads it to know such runs' ends differ.
+uint64_t CountGrowthsLeftUnmade();
+
 // Keeps a counted container alive for a scope: the code a call runs may
 // drop the last handle to it (or another thread may, while the engine is
 // handed on).
