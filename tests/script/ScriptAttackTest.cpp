@@ -500,6 +500,41 @@ int Digest() { int d = va.length(); for (uint i = 0; i < va.length(); i++) d = d
     }
 }
 
+// A registered factory whose elements' opAssign raises (here a dictionary
+// refusing a change while it runs script code) inside a try block: the
+// catch runs, the half-made array goes, and the engine ends its runs and
+// closes whole, however often it happens.
+TEST(ScriptAttack, AFactoryThatRaisesInsideATryLeavesNothing)
+{
+    const char* const declarations = R"(
+dictionary d;
+bool on = false;
+class V { int x; V() {} V(int a) { x = a; } V& opAssign(const V &in o) { if (on) d.set("v", V(6)); x = o.x; return this; } }
+int Caught() {
+    d.set("v", V(1));
+    on = true;
+    int caught = 0;
+    for (int i = 0; i < 3; i++) { try { array<V> a(3, V(3)); } catch { caught++; } }
+    on = false;
+    return caught;
+}
+)";
+    CRecordingLog log;
+    {
+        CASEngine engine(&log);
+        ASSERT_TRUE(engine.Init(&log, true, false));
+        ASSERT_TRUE(engine.AddScriptCode("factory", declarations, &log, 0));
+        ASSERT_TRUE(engine.BuildScripts(&log)) << log.All();
+        for (int run = 0; run < 2; ++run) {
+            int caught = 0;
+            EXPECT_TRUE(engine.EvaluateScript("return Caught();", &caught, AngelScript::asTYPEID_INT32, &log))
+                << log.All();
+            EXPECT_EQ(caught, 3);
+        }
+    }
+    EXPECT_FALSE(log.Contains("internal check failed")) << log.All();
+}
+
 } // namespace
 
 // The bitmaps a skin's scripts load (PNG, SVG, BMP) and make count in the
