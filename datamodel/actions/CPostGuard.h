@@ -1,21 +1,21 @@
 #pragma once
 
 #include "core/events/ICommand.h"
-#include "core/system/HeldLocks.h"
+#include "core/system/CRunGate.h"
 #include "core/system/IThreadInvoker.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace Velk::DataModel::Objects {
 
 // Work that an object posts to a thread invoker and that must not reach the
 // object after it died: the guard withdraws every run it posted when it is
-// destroyed (or told to). A run holds the guard's lock while it runs, so an
-// object destroyed on another thread waits for the run to end; one destroyed
-// by its own run (same thread) withdraws what the run would do after.
+// destroyed (or told to). Runs pass a run gate, which holds no lock while
+// they run (a run may reach a host): an object destroyed on another thread
+// waits for the run to end; one destroyed by its own run (same thread)
+// withdraws what the run would do after.
 class CPostGuard
 {
 public:
@@ -25,11 +25,7 @@ public:
     CPostGuard& operator=(const CPostGuard&) = delete;
 
     // Runs posted until now are dropped.
-    void Withdraw()
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->alive = false;
-    }
+    void Withdraw() { m_state->gate.Close(); }
 
     // Posts `run`, then `after` unless `run` withdrew the guard; false when
     // the invoker refused the post.
@@ -46,8 +42,7 @@ public:
 private:
     struct SState
     {
-        Velk::System::TRecursiveMutex<Velk::System::ELockKind::ModelPost> mutex;
-        bool alive = true;
+        Velk::System::CRunGate gate;
     };
 
     class CRun : public Velk::Core::ICommand
@@ -59,11 +54,11 @@ private:
         }
         void Execute() override
         {
-            std::lock_guard lock(m_state->mutex);
-            if (!m_state->alive)
+            const Velk::System::CRunGate::CRun run(m_state->gate);
+            if (!run)
                 return;
             m_run();
-            if (m_state->alive && m_after)
+            if (m_after && m_state->gate.IsOpen())
                 m_after();
         }
 

@@ -6,6 +6,7 @@
 #include "core/system/CMessageLoop.h"
 #include "core/system/CThreadInvokerSerializer.h"
 #include "core/system/TAsyncCommand.h"
+#include "datamodel/actions/CPostGuard.h"
 #include "ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +394,13 @@ TEST(CommandRuns, HoldNoLockOfOursWhileTheCommandRuns)
              ASSERT_TRUE(loop.WaitUntilIdle(5000));
              loop.RemoveTimer(probe, false);
              loop.Stop();
+         }},
+        {"a post guard's run",
+         [](Velk::Core::ICommand* probe) {
+             CManualInvoker target;
+             Velk::DataModel::Objects::CPostGuard guard;
+             ASSERT_TRUE(guard.Post(target, [probe] { probe->Execute(); }));
+             target.RunAll();
          }},
     };
     for (const SRunner& runner : runners) {
