@@ -179,7 +179,12 @@ TEST_F(InvokersTest, CommandsRunWithNoLockOfOursHeld)
     ASSERT_TRUE(m_invoker.RunSync(probe(), true));
     ASSERT_TRUE(m_invoker.RunAsync(probe(), true));
     StandIn::PumpMessages();
-    std::thread worker([&] { m_invoker.Invoke(probe(), true); });
+    // A message sent from another thread is answered inside WaitMessage,
+    // which waits on for a queued one: the worker posts one once answered.
+    std::thread worker([&] {
+        m_invoker.Invoke(probe(), true);
+        PostMessageW(m_window, WM_NULL, 0, 0);
+    });
     EXPECT_TRUE(PumpUntil([&] { return runs == 3; }));
     worker.join();
     ASSERT_TRUE(m_invoker.RunAsync(probe(), true));

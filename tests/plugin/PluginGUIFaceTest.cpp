@@ -694,7 +694,19 @@ TEST_F(PluginGUIFace, LoadPresetFileActionsResolveTheirFileAndLoadOnTheSkinsThre
         Velk::System::ITimerProvider* GetTimerProvider() override { return nullptr; }
         Velk::System::IThreadInvoker* invoker = nullptr;
     } connect;
-    Velk::System::CMutexThreadInvoker invoker; // runs posted work at once
+    // Runs posted work at once, holding nothing (the load tells the host).
+    struct SAtOnce : Velk::System::IThreadInvoker
+    {
+        bool Invoke(Velk::Core::ICommand* command, bool owned) override
+        {
+            command->Execute();
+            if (owned)
+                delete command;
+            return true;
+        }
+        bool Post(Velk::Core::ICommand* command, bool owned) override { return Invoke(command, owned); }
+        bool IsInvokerThread() override { return true; }
+    } invoker;
     connect.invoker = &invoker;
 
     // Nothing before it is connected.
