@@ -182,9 +182,10 @@ private:
 // The model's timers as velk-host gives them (a hidden window's, run on the
 // window's thread), known as one instance's: a timer that runs once that
 // instance's delete returned is recorded. Added and removed from any thread
-// (the core goes on the thread that destroys it); a timer removed while it
-// runs is deleted once its run is over, as a window's timer message for a
-// killed timer is dropped.
+// (the core goes on the thread that destroys it). A removal waits for a run
+// of that timer under way on another thread, so that the command does not
+// run once RemoveTimer returned; one from inside the run itself deletes the
+// command once the run is over.
 class CInstanceTimers : public Velk::System::ITimerProvider
 {
 public:
@@ -204,16 +205,17 @@ public:
     void RemoveTimer(Velk::Core::ICommand* command, bool deleteCommand) override
     {
         {
-            const std::lock_guard<std::mutex> hold(m_lock);
+            std::unique_lock<std::mutex> hold(m_lock);
             for (size_t i = 0; i < m_timers.size(); ++i)
                 if (m_timers[i].command == command) {
                     m_timers.erase(m_timers.begin() + long(i));
                     break;
                 }
-            if (deleteCommand && command == m_running) {
-                m_deleteAfterRun = true;
+            if (command == m_running && m_runner == std::this_thread::get_id()) {
+                m_deleteAfterRun = m_deleteAfterRun || deleteCommand;
                 return;
             }
+            m_ranOut.wait(hold, [&] { return m_running != command; });
         }
         if (deleteCommand)
             delete command;
@@ -236,6 +238,7 @@ public:
                 if (!due)
                     return;
                 m_running = due;
+                m_runner = std::this_thread::get_id();
                 m_deleteAfterRun = false;
             }
             ran.push_back(due);
@@ -245,8 +248,10 @@ public:
             {
                 const std::lock_guard<std::mutex> hold(m_lock);
                 m_running = nullptr;
+                m_runner = std::thread::id();
                 deleteNow = m_deleteAfterRun;
             }
+            m_ranOut.notify_all();
             if (deleteNow)
                 delete due;
         }
@@ -261,8 +266,10 @@ private:
     };
     CInstanceWatch& m_watch;
     std::mutex m_lock;
+    std::condition_variable m_ranOut;
     std::vector<STimer> m_timers;
     Velk::Core::ICommand* m_running = nullptr;
+    std::thread::id m_runner;
     bool m_deleteAfterRun = false;
 };
 
