@@ -49,7 +49,11 @@ const SHold kHolds[] = {
     {"a shared mutex, shared", [] { g_shared.lock_shared(); }, [] { g_shared.unlock_shared(); },
      "a content account's lock"},
     {"a shared mutex, alone", [] { g_shared.lock(); }, [] { g_shared.unlock(); }, "a content account's lock"},
-    {"a timed mutex", [] { EXPECT_TRUE(g_timed.try_lock_for(std::chrono::seconds(1))); },
+    // Until a time of the system clock: the wait on the steady clock uses a
+    // call ThreadSanitizer does not follow, and it then takes the unlock for
+    // one of a mutex not held.
+    {"a timed mutex",
+     [] { EXPECT_TRUE(g_timed.try_lock_until(std::chrono::system_clock::now() + std::chrono::seconds(1))); },
      [] { g_timed.unlock(); }, "a script engine's lock"},
 };
 
