@@ -19,6 +19,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/plugin/StateTextSupport.h"
 #include "tests/plugin/SettingsDialogSteps.h"
 #include "tests/support/FairHostLock.h"
 
@@ -36,6 +37,9 @@ using namespace Velk::Audio::Plugin;
 namespace StandIn = Velk::Platform::Test;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+using VelkPluginTest::WithParam;
+using VelkPluginTest::FindModelParam;
 
 namespace {
 
@@ -75,23 +79,6 @@ private:
 std::chrono::milliseconds Bound(int ms)
 {
     return std::chrono::milliseconds(int64_t(ms * VelkTest::kBuildSlowdown));
-}
-
-// `state` with the parameter `index` set to `value`.
-std::string WithParam(std::string state, int index, double value)
-{
-    const std::string key = " param" + std::to_string(index) + "=\"";
-    const size_t at = state.find(key) + key.size();
-    state.replace(at, state.find('"', at) - at, std::to_string(value));
-    return state;
-}
-
-Velk::DataModel::ModelFaces::IParam* FindModelParam(Velk::AppEngine::ISkinModel& model, const char* id)
-{
-    auto* object = model.GetObjectsDictionary().GetObject(id);
-    return object ? static_cast<Velk::DataModel::ModelFaces::IParam*>(
-                        object->GetInterface(Velk::Runtime::ModelInterfaceIds::kCaptureParam))
-                  : nullptr;
 }
 
 class HostDoor : public VelkPluginTest::PluginCoreFixture

@@ -22,6 +22,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/plugin/StateTextSupport.h"
 #include "tests/support/FairHostLock.h"
 #include "tests/support/StressSeeds.h"
 #include "tests/plugins/core/ModuleCoreRecord.h"
@@ -53,6 +54,10 @@ namespace StandIn = Velk::Platform::Test;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+using VelkPluginTest::WithParam;
+using VelkPluginTest::FindModelParam;
+using VelkPluginTest::NumberAfter;
 
 namespace {
 
@@ -307,17 +312,6 @@ struct SSaved
     }
 };
 
-// The number after `name` (an attribute's value), or `missing`.
-double NumberAfter(const std::string& text, const char* name, double missing = 0)
-{
-    const size_t at = text.find(name);
-    if (at == std::string::npos)
-        return missing;
-    const size_t start = text.find_first_of("-0123456789", at + std::strlen(name));
-    const size_t end = text.find_first_not_of("-+.0123456789e", start);
-    return std::atof(text.substr(start, end - start).c_str());
-}
-
 SSaved ReadSaved(const std::string& text)
 {
     SSaved saved;
@@ -334,23 +328,6 @@ SSaved ReadSaved(const std::string& text)
     saved.rcv = NumberAfter(text, " param2=");
     saved.linked = int(NumberAfter(text, "link_gains", -1));
     return saved;
-}
-
-// `state` with the parameter `index` set to `value`.
-std::string WithParam(std::string state, int index, double value)
-{
-    const std::string key = " param" + std::to_string(index) + "=\"";
-    const size_t at = state.find(key) + key.size();
-    state.replace(at, state.find('"', at) - at, std::to_string(value));
-    return state;
-}
-
-Velk::DataModel::ModelFaces::IParam* FindModelParam(Velk::AppEngine::ISkinModel& model, const char* id)
-{
-    auto* object = model.GetObjectsDictionary().GetObject(id);
-    return object ? static_cast<Velk::DataModel::ModelFaces::IParam*>(
-                        object->GetInterface(Velk::Runtime::ModelInterfaceIds::kCaptureParam))
-                  : nullptr;
 }
 
 // One change of an instance's values: a restore (of a variant), a host's

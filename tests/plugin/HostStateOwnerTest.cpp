@@ -13,6 +13,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/plugin/StateTextSupport.h"
 #include "tests/plugin/SettingsDialogSteps.h"
 #include "tests/support/FairHostLock.h"
 #include "tests/support/StressSeeds.h"
@@ -38,6 +39,8 @@ namespace StandIn = Velk::Platform::Test;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+using VelkPluginTest::NumberAfter;
 
 namespace {
 
@@ -124,17 +127,6 @@ struct SSaved
         return SameWindowPart(other) && preset == other.preset && std::abs(param - other.param) < 1e-9;
     }
 };
-
-// The number in the attribute `name="..."` of the first element that has it.
-double NumberAfter(const std::string& text, const char* name)
-{
-    const size_t at = text.find(name);
-    if (at == std::string::npos)
-        return 0;
-    const size_t start = text.find_first_of("-0123456789", at + std::strlen(name));
-    const size_t end = text.find_first_not_of("-+.0123456789e", start);
-    return std::atof(text.substr(start, end - start).c_str());
-}
 
 SSaved ReadSaved(const std::string& text)
 {
