@@ -171,8 +171,8 @@ CAudioPluginModel::CAudioPluginModel(const IPluginGUIConnections& connections, V
 
 CAudioPluginModel::~CAudioPluginModel()
 {
-    // Timers removed below may still be running on their own thread (a
-    // provider need not wait for them), and posted runs may come later.
+    // A run under way on another thread (a timer's, an invoker's) is waited
+    // for; one posted that comes later does nothing.
     m_runs->Close();
     const std::lock_guard<CTurnLock> turn(m_turn);
     if (m_model) {
