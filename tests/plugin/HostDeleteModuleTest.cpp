@@ -12,6 +12,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/support/QueuedInvoker.h"
 #include "tests/plugin/SettingsDialogSteps.h"
 #include "tests/plugins/core/ModuleCoreRecord.h"
 
@@ -34,15 +35,7 @@ using VelkTestModule::SModuleCoreRecord;
 
 namespace {
 
-class CCall : public Velk::Core::ICommand
-{
-public:
-    explicit CCall(std::function<void()> run) : m_run(std::move(run)) {}
-    void Execute() override { m_run(); }
-
-private:
-    std::function<void()> m_run;
-};
+using CCall = VelkTestSupport::CFunctionCommand;
 
 // The plug-in's module as a host holds it.
 class CModule

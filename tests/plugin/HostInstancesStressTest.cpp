@@ -22,6 +22,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/support/QueuedInvoker.h"
 #include "tests/plugin/StateTextSupport.h"
 #include "tests/support/FairHostLock.h"
 #include "tests/support/StressSeeds.h"
@@ -278,15 +279,7 @@ private:
     bool m_deleteAfterRun = false;
 };
 
-class CCall : public Velk::Core::ICommand
-{
-public:
-    explicit CCall(std::function<void()> run) : m_run(std::move(run)) {}
-    void Execute() override { m_run(); }
-
-private:
-    std::function<void()> m_run;
-};
+using CCall = VelkTestSupport::CFunctionCommand;
 
 // What a save names: the window's part (skin, zoom), the core's (preset
 // name, Send Gain, Rcv Gain) and the model's (Link Gains).

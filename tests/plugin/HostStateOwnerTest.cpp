@@ -13,6 +13,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/DrivenTimers.h"
 #include "tests/plugin/PluginCoreFixture.h"
+#include "tests/support/QueuedInvoker.h"
 #include "tests/plugin/StateTextSupport.h"
 #include "tests/plugin/SettingsDialogSteps.h"
 #include "tests/support/FairHostLock.h"
@@ -103,15 +104,7 @@ struct SHostRecord
 };
 
 // A host's callback that runs a function.
-class CHostCallback : public Velk::Core::ICommand
-{
-public:
-    explicit CHostCallback(std::function<void()> run) : m_run(std::move(run)) {}
-    void Execute() override { m_run(); }
-
-private:
-    std::function<void()> m_run;
-};
+using CHostCallback = VelkTestSupport::CFunctionCommand;
 
 // What a saved state names: the skin file and zoom (the window's part), and
 // the preset name and a parameter (the core's part).
