@@ -172,3 +172,16 @@ public:
 void NoteGrowthsLeftUnmade(COutcomeLog& log, bool unmade);
 
 } // namespace VelkFuzz
+
+// A differential harness's entry for its `outcome` function: the shipped
+// side's child program, or libFuzzer's entry on ours.
+#ifdef VELK_FUZZ_SHIPPED_SIDE
+#define VELK_FUZZ_DIFFERENTIAL_ENTRY(outcome)                                                                       \
+    int main(int argc, char** argv) { return VelkFuzz::OracleChildMain(argc, argv, &outcome); }
+#else
+#define VELK_FUZZ_DIFFERENTIAL_ENTRY(outcome)                                                                       \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                                       \
+    {                                                                                                               \
+        return VelkFuzz::RunDifferential(data, size, &outcome);                                                     \
+    }
+#endif

@@ -465,14 +465,4 @@ std::string Outcome(const uint8_t* data, size_t size, bool compare)
 
 } // namespace
 
-#ifdef VELK_FUZZ_SHIPPED_SIDE
-int main(int argc, char** argv)
-{
-    return VelkFuzz::OracleChildMain(argc, argv, &Outcome);
-}
-#else
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    return VelkFuzz::RunDifferential(data, size, &Outcome);
-}
-#endif
+VELK_FUZZ_DIFFERENTIAL_ENTRY(Outcome)

@@ -59,6 +59,8 @@ using Clock = std::chrono::steady_clock;
 using VelkPluginTest::WithParam;
 using VelkPluginTest::FindModelParam;
 using VelkPluginTest::NumberAfter;
+using VelkPluginTest::PresetNameIn;
+using VelkPluginTest::SkinIn;
 
 namespace {
 
@@ -308,15 +310,9 @@ struct SSaved
 SSaved ReadSaved(const std::string& text)
 {
     SSaved saved;
-    const bool one = text.find("One/skin.xml") != std::string::npos;
-    const bool two = text.find("Two/skin.xml") != std::string::npos;
-    saved.skin = one == two ? -1 : (one ? 0 : 1);
+    saved.skin = SkinIn(text);
     saved.zoom = NumberAfter(text, "skinZoom");
-    const size_t name = text.find("presetName=\"");
-    if (name != std::string::npos) {
-        const size_t start = name + std::strlen("presetName=\"");
-        saved.preset = text.substr(start, text.find('"', start) - start);
-    }
+    saved.preset = PresetNameIn(text);
     saved.send = NumberAfter(text, " param1=");
     saved.rcv = NumberAfter(text, " param2=");
     saved.linked = int(NumberAfter(text, "link_gains", -1));

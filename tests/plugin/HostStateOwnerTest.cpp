@@ -42,6 +42,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 using VelkPluginTest::NumberAfter;
+using VelkPluginTest::PresetNameIn;
+using VelkPluginTest::SkinIn;
 
 namespace {
 
@@ -124,15 +126,9 @@ struct SSaved
 SSaved ReadSaved(const std::string& text)
 {
     SSaved saved;
-    const bool one = text.find("One/skin.xml") != std::string::npos;
-    const bool two = text.find("Two/skin.xml") != std::string::npos;
-    saved.skin = one == two ? -1 : (one ? 0 : 1);
+    saved.skin = SkinIn(text);
     saved.zoom = NumberAfter(text, "skinZoom");
-    const size_t name = text.find("presetName=\"");
-    if (name != std::string::npos) {
-        const size_t start = name + std::strlen("presetName=\"");
-        saved.preset = text.substr(start, text.find('"', start) - start);
-    }
+    saved.preset = PresetNameIn(text);
     saved.param = NumberAfter(text, " param1=");
     return saved;
 }

@@ -34,6 +34,26 @@ inline double NumberAfter(const std::string& text, const char* name, double miss
     return std::atof(text.substr(start, end - start).c_str());
 }
 
+// The state's preset name, empty when it names none.
+inline std::string PresetNameIn(const std::string& text)
+{
+    const std::string key = "presetName=\"";
+    const size_t name = text.find(key);
+    if (name == std::string::npos)
+        return std::string();
+    const size_t start = name + key.size();
+    return text.substr(start, text.find('"', start) - start);
+}
+
+// Which of the tests' two skins, "One" and "Two", a state names: 0 or 1, or
+// -1 for neither or both.
+inline int SkinIn(const std::string& text)
+{
+    const bool one = text.find("One/skin.xml") != std::string::npos;
+    const bool two = text.find("Two/skin.xml") != std::string::npos;
+    return one == two ? -1 : (one ? 0 : 1);
+}
+
 inline Velk::DataModel::ModelFaces::IParam* FindModelParam(Velk::AppEngine::ISkinModel& model, const char* id)
 {
     auto* object = model.GetObjectsDictionary().GetObject(id);
