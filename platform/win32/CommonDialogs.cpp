@@ -40,6 +40,7 @@ T Current(const T& responder)
 template <class Answer, class Responder, class Request, class Hook>
 Answer Ask(const Responder& responder, const Request& request, Hook CPresenterHooks::*hook)
 {
+    Velk::Platform::CheckNoPlatformLockHeld("a common dialog's answer");
     if (responder)
         return responder(request);
     const CPresenterHooks* hooks = PresenterHooks();

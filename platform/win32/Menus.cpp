@@ -399,6 +399,7 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int /*reserved*/, HW
         responder = Responder();
     }
     // Without a test's responder, a presenter lets the user choose.
+    Velk::Platform::CheckNoPlatformLockHeld("a menu's choice");
     const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
     const std::vector<int> path = responder ? responder(handle, owner, POINT{x, y})
                                   : hooks && hooks->trackMenu ? hooks->trackMenu(handle, owner, POINT{x, y})

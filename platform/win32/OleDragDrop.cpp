@@ -140,6 +140,7 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects,
         }
         FollowButtons(step.keyState);
         SetCursorPos(step.screen.x, step.screen.y);
+        Velk::Platform::CheckNoPlatformLockHeld("a drag source's or drop target's call");
         const POINTL point{step.screen.x, step.screen.y};
         const HRESULT go = source->QueryContinueDrag(step.escape ? TRUE : FALSE, step.keyState);
         if (go == DRAGDROP_S_CANCEL) {
@@ -212,6 +213,7 @@ HRESULT SimulateExternalDrop(HWND window, IDataObject* data, POINT screen, DWORD
         return E_FAIL;
     const POINTL point{screen.x, screen.y};
     DWORD e = allowed;
+    Velk::Platform::CheckNoPlatformLockHeld("a drop target's call");
     target->DragEnter(data, keyState, point, &e);
     e = allowed;
     target->DragOver(keyState, point, &e);

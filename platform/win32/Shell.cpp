@@ -77,6 +77,7 @@ HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const cha
         std::lock_guard lock(g_launcherMutex);
         launcher = g_launcher;
     }
+    Velk::Platform::CheckNoPlatformLockHeld("a shell launch");
     const intptr_t result = launcher ? launcher(request) : DefaultLaunch(request);
     return reinterpret_cast<HINSTANCE>(result);
 }

@@ -17,6 +17,7 @@ void Sleep(DWORD milliseconds)
         std::lock_guard lock(g_hookMutex);
         hook = g_hook;
     }
+    Velk::Platform::CheckNoPlatformLockHeld("a sleep");
     if (hook)
         hook(milliseconds);
     else

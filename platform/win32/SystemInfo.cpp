@@ -179,6 +179,7 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type)
         responder = Responder();
     }
     // Without a test's responder, a presenter asks the user.
+    Velk::Platform::CheckNoPlatformLockHeld("a message box's answer");
     const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
     if (!responder && hooks && hooks->messageBox)
         return hooks->messageBox(owner, std::u16string(text ? text : u""), std::u16string(caption ? caption : u"Error"),
@@ -201,6 +202,7 @@ bool AnswerUnscriptedMessageBox(HWND owner, const char* text, const char* captio
     if (!responder || (hooks && hooks->messageBox) || Test::ModalStepsLeft() > 0)
         return false;
     (void)owner;
+    Velk::Platform::CheckNoPlatformLockHeld("a message box's answer");
     answer = responder(Detail::ToUtf16(text ? text : ""), Detail::ToUtf16(caption ? caption : "Error"), type);
     return true;
 }
