@@ -13,7 +13,7 @@ class CCriticalSection : public virtual Velk::Core::ILock
 {
 public:
     // A section that names no kind is recorded as ELockKind::Unnamed; the
-    // lock list's test allows it only where kUnrecordedLocks says.
+    // lock list's test allows it only where kLocksWithoutKind says.
     CCriticalSection() = default;
     explicit CCriticalSection(ELockKind kind) : m_kind(kind), m_recorded(IsRecorded(kind)) {}
     ~CCriticalSection() override = default;

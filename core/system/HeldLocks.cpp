@@ -1,5 +1,7 @@
 #include "core/system/HeldLocks.h"
 
+#include "platform/runtime/PlatformLocks.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -25,7 +27,6 @@ constexpr const char* kNames[] = {
     "the window thread queue's lock",
     "a window timer proxy's lock",
     "a data-model proxy's lock",
-    "a model action's post guard",
     "a custom property's loading lock",
     "an app model's state copy lock",
     "the threads' registry lock",
@@ -81,21 +82,30 @@ bool HoldsRecordedLock()
     for (int held : t_held)
         if (held > 0)
             return true;
-    return false;
+    return Platform::PlatformLocksHeld() > 0;
 }
 
 #ifndef NDEBUG
+namespace {
+
+[[noreturn]] void StopHolding(const char* what, const char* lock)
+{
+    std::fprintf(stderr, "velk: %s made holding %s\n", what, lock);
+    if (__sanitizer_print_stack_trace)
+        __sanitizer_print_stack_trace();
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace
+
 void CheckNoMarkedLockHeld(const char* what)
 {
-    for (int kind = 0; kind < int(ELockKind::kCount); ++kind) {
-        if (t_held[kind] > 0) {
-            std::fprintf(stderr, "velk: %s made holding %s\n", what, kNames[kind]);
-            if (__sanitizer_print_stack_trace)
-                __sanitizer_print_stack_trace();
-            std::fflush(stderr);
-            std::abort();
-        }
-    }
+    for (int kind = 0; kind < int(ELockKind::kCount); ++kind)
+        if (t_held[kind] > 0)
+            StopHolding(what, kNames[kind]);
+    if (Platform::PlatformLocksHeld() > 0)
+        StopHolding(what, "a platform stand-in lock");
 }
 
 #endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -31,7 +32,6 @@ enum class ELockKind
     WindowQueue,   // the window thread's queue of host calls and jobs
     CaptureProxy,  // a window's timer proxy of a captured object
     ModelProxy,    // a data-model proxy's values (its thread's copy of another's object)
-    ModelPost,     // a model action's post guard: the action's posts against its end
     ModelLoading,  // a custom property's loading against its end
     ModelCopy,     // an app model's saved state copy
     Threads,       // the threads' registry, end cleanups and start handshake
@@ -86,10 +86,9 @@ struct SLockWithoutKind
     const char* why;
 };
 
-inline constexpr SLockWithoutKind kLocksWithoutKind[] = {
-    {"platform/", "",
-     "the platform layer lies below the record (core): its locks guard its own tables and queues"},
-};
+// None left: the platform stand-in, below core, counts its own locks
+// (platform/runtime/PlatformLocks.h) and the record reads that count.
+inline constexpr std::array<SLockWithoutKind, 0> kLocksWithoutKind {};
 
 void MarkLockTaken(ELockKind kind);
 void MarkLockReleased(ELockKind kind);
@@ -97,11 +96,13 @@ void MarkLockReleased(ELockKind kind);
 // (a timer that tells the host skips its round inside a modal loop run under
 // one).
 bool HoldsMarkedLock();
-// Whether the calling thread holds a lock of any kind its build records.
+// Whether the calling thread holds a lock of any kind its build records, or a
+// lock of the platform stand-in.
 bool HoldsRecordedLock();
 #ifndef NDEBUG
 // Stops the process with a message naming `what` and the lock held, when the
-// calling thread holds one of ours: a call into a host must not.
+// calling thread holds one of ours (the platform stand-in's too): a call into
+// a host must not.
 void CheckNoMarkedLockHeld(const char* what);
 #else
 inline void CheckNoMarkedLockHeld(const char*) {}

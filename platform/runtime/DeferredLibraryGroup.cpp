@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/runtime/DeferredLibraryGroup.h"
+#include "platform/runtime/PlatformLocks.h"
 
 // Visible: the script library's groups enter here too.
 extern "C" __attribute__((visibility("default"))) void* velk_deferred_resolve(
@@ -62,7 +63,7 @@ void Load(const CDeferredLibraryGroup& group)
 extern "C" void* velk_deferred_resolve(const Velk::Platform::Detail::CDeferredLibraryGroup* group,
                                        uint32_t index)
 {
-    static std::mutex mutex;
+    static Velk::Platform::CPlatformMutex mutex;
     std::lock_guard lock(mutex);
     if (__atomic_load_n(&group->slots[index], __ATOMIC_ACQUIRE) == nullptr)
         Velk::Platform::Detail::Load(*group);

@@ -3,6 +3,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/PresenterHooks.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <cairo.h>
 
@@ -16,7 +17,7 @@ using namespace Velk::Platform::Detail;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 
 // Straight ARGB of a window's pixel: opaque, then the layered alpha.
 uint32_t Compose(uint32_t pixel, BYTE alpha)

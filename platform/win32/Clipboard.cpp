@@ -1,5 +1,6 @@
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/internal/PresenterHooks.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +33,7 @@ GlobalBlock* ToBlock(HGLOBAL memory)
 
 struct ClipboardState
 {
-    std::mutex mutex;
+    Velk::Platform::CPlatformMutex mutex;
     bool open = false;
     std::thread::id opener;
     bool heldByOther = false;
@@ -195,7 +196,7 @@ BOOL OpenClipboard(HWND)
     std::u16string foreign;
     const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
     const bool fromOther = hooks && hooks->readForeignText && hooks->readForeignText(foreign);
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     if (s.heldByOther || (s.open && s.opener != std::this_thread::get_id())) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -220,7 +221,7 @@ BOOL CloseClipboard()
     bool publish = false;
     const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
     {
-        std::lock_guard<std::mutex> lock(s.mutex);
+        std::lock_guard lock(s.mutex);
         if (!OpenedByCaller(s)) {
             SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
             return FALSE;
@@ -252,7 +253,7 @@ BOOL CloseClipboard()
 BOOL EmptyClipboard()
 {
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     if (!OpenedByCaller(s)) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return FALSE;
@@ -267,7 +268,7 @@ BOOL EmptyClipboard()
 HANDLE SetClipboardData(UINT format, HANDLE memory)
 {
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     if (!OpenedByCaller(s)) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return nullptr;
@@ -294,7 +295,7 @@ HANDLE SetClipboardData(UINT format, HANDLE memory)
 HANDLE GetClipboardData(UINT format)
 {
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     if (!OpenedByCaller(s)) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return nullptr;
@@ -314,7 +315,7 @@ HANDLE GetClipboardData(UINT format)
 BOOL IsClipboardFormatAvailable(UINT format)
 {
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     for (UINT f : ListFormats(s))
         if (f == format)
             return TRUE;
@@ -324,7 +325,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
 UINT EnumClipboardFormats(UINT format)
 {
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     if (!OpenedByCaller(s)) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return 0;
@@ -342,7 +343,7 @@ UINT EnumClipboardFormats(UINT format)
 int CountClipboardFormats()
 {
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     return int(ListFormats(s).size());
 }
 
@@ -353,7 +354,7 @@ UINT RegisterClipboardFormatW(const WCHAR* name)
         return 0;
     }
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     const std::u16string key(name);
     for (size_t i = 0; i < s.registered.size(); ++i)
         if (s.registered[i] == key)
@@ -374,7 +375,7 @@ int GetClipboardFormatNameW(UINT format, WCHAR* name, int maxCount)
     }
     name[0] = 0;
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     if (format < kFirstRegisteredFormat || format - kFirstRegisteredFormat >= s.registered.size()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -389,7 +390,7 @@ int GetClipboardFormatNameW(UINT format, WCHAR* name, int maxCount)
 DWORD GetClipboardSequenceNumber()
 {
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     return s.sequence;
 }
 
@@ -398,14 +399,14 @@ namespace Velk::Platform {
 void SetClipboardHeldByOtherProgram(bool held)
 {
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     s.heldByOther = held;
 }
 
 void ResetClipboard()
 {
     ClipboardState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     for (auto& e : s.entries)
         GlobalFree(e.second);
     s.entries.clear();

@@ -11,6 +11,7 @@
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <vector>
@@ -398,7 +399,7 @@ LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     LRESULT result = 0;
     if (message == WM_NCCREATE) {
         // The scroll bar styles belong to the list, not to the box.
-        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        std::lock_guard lock(TableLock());
         if (CWindowObject* w = PeekWindowObject(window)) {
             w->style &= ~(WS_VSCROLL | WS_HSCROLL);
             w->insets = FrameInsets(w->style, w->exStyle, false, TreeDpiOf(*w), true);

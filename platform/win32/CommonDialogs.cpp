@@ -9,6 +9,7 @@
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/PresenterHooks.h"
 #include "platform/win32/internal/Utf16.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +23,7 @@ using namespace Velk::Platform::Test;
 
 namespace {
 
-std::mutex g_lock;
+Velk::Platform::CPlatformMutex g_lock;
 FileDialogResponder g_fileResponder;
 ColorDialogResponder g_colorResponder;
 FolderBrowserResponder g_folderResponder;
@@ -31,7 +32,7 @@ thread_local DWORD t_dialogError = 0;
 template <class T>
 T Current(const T& responder)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(g_lock);
     return responder;
 }
 
@@ -39,6 +40,7 @@ T Current(const T& responder)
 template <class Answer, class Responder, class Request, class Hook>
 Answer Ask(const Responder& responder, const Request& request, Hook CPresenterHooks::*hook)
 {
+    Velk::Platform::CheckNoPlatformLockHeld("a common dialog's answer");
     if (responder)
         return responder(request);
     const CPresenterHooks* hooks = PresenterHooks();
@@ -289,19 +291,19 @@ namespace Velk::Platform::Test {
 
 FileDialogResponder SetFileDialogResponder(FileDialogResponder responder)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(g_lock);
     return std::exchange(g_fileResponder, std::move(responder));
 }
 
 ColorDialogResponder SetColorDialogResponder(ColorDialogResponder responder)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(g_lock);
     return std::exchange(g_colorResponder, std::move(responder));
 }
 
 FolderBrowserResponder SetFolderBrowserResponder(FolderBrowserResponder responder)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(g_lock);
     return std::exchange(g_folderResponder, std::move(responder));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/GdiObjects.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <cairo.h>
 
@@ -68,7 +69,7 @@ CControlState* ControlStateOf(HWND window)
     if (!IsWindow(window))
         return nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        std::lock_guard lock(TableLock());
         // Only the stand-in's controls keep a state pointer there.
         const CWindowObject* w = PeekWindowObject(window);
         if (!w || !w->windowClass || !w->windowClass->system || w->windowClass->windowExtra != kControlExtraBytes ||

@@ -4,6 +4,7 @@
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/Utf16.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,7 @@ using namespace Velk::Platform::Detail;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 {

@@ -4,6 +4,7 @@
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
 #include "platform/win32/WinDpi.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -291,6 +292,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (const auto procedure = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC))) {
         SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+        Velk::Platform::CheckNoPlatformLockHeld("a dialog procedure call");
         const INT_PTR handled = procedure(dialog, message, wParam, lParam);
         if (!IsWindow(dialog))
             return handled;

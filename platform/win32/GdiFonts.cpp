@@ -6,6 +6,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/Utf16.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -93,7 +94,7 @@ struct CFontSystem
     FcConfig* config = nullptr;
     std::set<std::string> families; // lower case; read and changed under the lock
     std::set<std::string> systemFamilies;
-    std::mutex lock;
+    Velk::Platform::CPlatformMutex lock;
     std::map<std::string, CFontFace*> faces;
     std::map<std::string, CFontFileRegistration> files;
     // Faces of unregistered files: fonts made from them keep drawing.
@@ -187,7 +188,7 @@ std::string ResolveFamily(const LOGFONTW& lf)
         ++length;
     const std::string family = ToUtf8(lf.lfFaceName, length);
     CFontSystem& fonts = Fonts();
-    std::lock_guard<std::mutex> guard(fonts.lock);
+    std::lock_guard guard(fonts.lock);
     if (!family.empty() && fonts.families.count(LowerAscii(family)))
         return family;
     return kDefaultFamily;
@@ -269,7 +270,7 @@ const CFontFace& ResolveFontFace(CFontObject& font)
     const std::string key = LowerAscii(family) + (bold ? "|b" : "|r") + (italic ? "|i" : "|n");
     CFontSystem& fonts = Fonts();
     {
-        std::lock_guard<std::mutex> guard(fonts.lock);
+        std::lock_guard guard(fonts.lock);
         auto it = fonts.faces.find(key);
         if (it == fonts.faces.end())
             it = fonts.faces.emplace(key, MakeFace(family, bold, italic)).first;
@@ -344,9 +345,9 @@ HFONT GetGuiFontForDpi(UINT dpi)
 {
     if (dpi == 0 || dpi == 96)
         return GetStockFont(DEFAULT_GUI_FONT);
-    static std::mutex lock;
+    static Velk::Platform::CPlatformMutex lock;
     static std::map<UINT, HFONT> fonts;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard guard(lock);
     HFONT& font = fonts[dpi];
     if (!font) {
         LOGFONTW lf{};
@@ -478,7 +479,7 @@ int AddFontResourceExW(const WCHAR* fileName, DWORD flags, void* reserved)
         return 0;
     }
     CFontSystem& fonts = Fonts();
-    std::lock_guard<std::mutex> guard(fonts.lock);
+    std::lock_guard guard(fonts.lock);
     std::set<std::string> families;
     const int faces = fonts.config ? QueryFontFile(path, families) : 0;
     if (faces == 0) {
@@ -508,7 +509,7 @@ BOOL RemoveFontResourceExW(const WCHAR* fileName, DWORD flags, void* reserved)
     }
     const std::string path = FontFileKey(ToUtf8(fileName));
     CFontSystem& fonts = Fonts();
-    std::lock_guard<std::mutex> guard(fonts.lock);
+    std::lock_guard guard(fonts.lock);
     auto it = fonts.files.find(path);
     if (it == fonts.files.end()) {
         SetLastError(ERROR_FILE_NOT_FOUND);

@@ -8,6 +8,7 @@
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/GdiObjects.h"
 #include "platform/win32/internal/Utf16.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <utility>
 #include <algorithm>
@@ -360,7 +361,7 @@ std::unique_ptr<CCursorObject> ParseCursorFile(const CReader& r, UINT type, int 
 // System cursors: shared, drawn plainly (a white arrow with a black edge).
 HCURSOR SystemCursor(uintptr_t id)
 {
-    static std::mutex lock;
+    static Velk::Platform::CPlatformMutex lock;
     static std::vector<std::pair<uintptr_t, HCURSOR>>* cursors = new std::vector<std::pair<uintptr_t, HCURSOR>>;
     static const uintptr_t known[] = {32512, 32513, 32514, 32515, 32516, 32642, 32643,
                                       32644, 32645, 32646, 32648, 32649, 32650};
@@ -368,7 +369,7 @@ HCURSOR SystemCursor(uintptr_t id)
         SetLastError(1814); // ERROR_RESOURCE_NAME_NOT_FOUND
         return nullptr;
     }
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard guard(lock);
     for (const auto& c : *cursors)
         if (c.first == id)
             return c.second;

@@ -5,6 +5,7 @@
 #include "platform/win32/WinNonClient.h"
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/PresenterHooks.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ using namespace Velk::Platform::Detail;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 using Velk::Platform::Test::EMouseButton;
 
 constexpr UINT kDefaultHoverTime = 400;
@@ -28,7 +29,7 @@ thread_local HWND t_displayPointerWindow = nullptr;
 
 struct CInputState
 {
-    std::mutex mutex;
+    Velk::Platform::CPlatformMutex mutex;
     HWND capture = nullptr;
     // TrackMouseEvent
     HWND tracked = nullptr;
@@ -238,7 +239,7 @@ bool QueueInput(HWND target, UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     record.virtualKey = key;
     record.down = down;
     {
-        std::lock_guard<std::mutex> guard(queue->mutex);
+        std::lock_guard guard(queue->mutex);
         if (!queue->alive)
             return false;
         queue->input.push_back(record);
@@ -278,14 +279,14 @@ LPARAM ViewPoint(POINT physical)
 
 HWND BarPressWindow(LRESULT& hit)
 {
-    std::lock_guard<std::mutex> guard(State().mutex);
+    std::lock_guard guard(State().mutex);
     hit = State().barHit;
     return State().barPress;
 }
 
 HWND CapturedWindow()
 {
-    std::lock_guard<std::mutex> guard(State().mutex);
+    std::lock_guard guard(State().mutex);
     return State().capture;
 }
 
@@ -299,7 +300,7 @@ void TrackMove(HWND under)
 {
     HWND leave = nullptr;
     {
-        std::lock_guard<std::mutex> guard(State().mutex);
+        std::lock_guard guard(State().mutex);
         CInputState& s = State();
         if (!s.tracked)
             return;
@@ -343,7 +344,7 @@ void Button(EMouseButton button, bool down)
         LRESULT barHit;
         if (HWND bar = BarPressWindow(barHit)) {
             {
-                std::lock_guard<std::mutex> guard(State().mutex);
+                std::lock_guard guard(State().mutex);
                 State().barPress = nullptr;
             }
             QueueInput(bar, WM_NCLBUTTONUP, WPARAM(barHit), ViewPoint(physical), barHit, key, down);
@@ -368,7 +369,7 @@ void Button(EMouseButton button, bool down)
         const int dx = MetricAt(SM_CXDOUBLECLK, 96) / 2, dy = MetricAt(SM_CYDOUBLECLK, 96) / 2;
         const bool classWants = HasDoubleClicks(target);
         {
-            std::lock_guard<std::mutex> guard(State().mutex);
+            std::lock_guard guard(State().mutex);
             CInputState& s = State();
             dbl = classWants && !s.lastWasDouble && s.lastDownWindow == target && s.lastDownButton == int(button) &&
                   Now() - s.lastDownTime <= GetDoubleClickTime() && std::abs(physical.x - s.lastDownPoint.x) <= dx &&
@@ -388,7 +389,7 @@ void Button(EMouseButton button, bool down)
     }
     if (button == EMouseButton::Left && !CapturedWindow() && (hit == HTVSCROLL || hit == HTHSCROLL)) {
         if (down) {
-            std::lock_guard<std::mutex> guard(State().mutex);
+            std::lock_guard guard(State().mutex);
             State().barPress = target;
             State().barHit = hit;
         }
@@ -513,7 +514,7 @@ bool FoldKeyPress(int virtualKey)
     if (!queue)
         return false;
     {
-        std::lock_guard<std::mutex> guard(queue->mutex);
+        std::lock_guard guard(queue->mutex);
         auto& input = queue->input;
         // The key's last press, followed by nothing but its release and
         // mouse moves: a fold keeps the order of everything else.
@@ -583,7 +584,7 @@ void CheckHover()
 {
     HWND window = nullptr;
     {
-        std::lock_guard<std::mutex> guard(State().mutex);
+        std::lock_guard guard(State().mutex);
         CInputState& s = State();
         if (!s.tracked || !(s.trackFlags & TME_HOVER) || Now() - s.hoverStart < s.hoverTime)
             return;
@@ -597,7 +598,7 @@ void CheckHover()
 
 void ForgetInputWindow(HWND window)
 {
-    std::lock_guard<std::mutex> guard(State().mutex);
+    std::lock_guard guard(State().mutex);
     CInputState& s = State();
     if (s.capture == window)
         s.capture = nullptr;
@@ -619,7 +620,7 @@ HWND SetCapture(HWND window)
         return nullptr;
     HWND previous;
     {
-        std::lock_guard<std::mutex> guard(State().mutex);
+        std::lock_guard guard(State().mutex);
         previous = State().capture;
         State().capture = window;
     }
@@ -632,7 +633,7 @@ BOOL ReleaseCapture()
 {
     HWND previous;
     {
-        std::lock_guard<std::mutex> guard(State().mutex);
+        std::lock_guard guard(State().mutex);
         previous = State().capture;
         if (previous && GetWindowThreadProcessId(previous, nullptr) != GetCurrentThreadId())
             return TRUE;
@@ -662,7 +663,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
         return FALSE;
     }
     if (track->dwFlags & TME_QUERY) {
-        std::lock_guard<std::mutex> guard(State().mutex);
+        std::lock_guard guard(State().mutex);
         track->hwndTrack = State().tracked;
         track->dwFlags = State().trackFlags;
         track->dwHoverTime = State().hoverTime;
@@ -672,7 +673,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
         return FALSE;
     const DWORD flags = track->dwFlags & (TME_HOVER | TME_LEAVE);
     if (track->dwFlags & TME_CANCEL) {
-        std::lock_guard<std::mutex> guard(State().mutex);
+        std::lock_guard guard(State().mutex);
         if (State().tracked == track->hwndTrack) {
             State().trackFlags &= ~flags;
             if (!State().trackFlags)
@@ -684,7 +685,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
     const bool over = WindowAt(CursorPosition(), hit) == track->hwndTrack;
     bool leaveNow = false;
     {
-        std::lock_guard<std::mutex> guard(State().mutex);
+        std::lock_guard guard(State().mutex);
         CInputState& s = State();
         if (s.tracked != track->hwndTrack)
             s.trackFlags = 0;
@@ -838,7 +839,7 @@ void ResetInput()
 {
     for (int key : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2})
         SetAsyncKeyDown(key, false);
-    std::lock_guard<std::mutex> guard(State().mutex);
+    std::lock_guard guard(State().mutex);
     CInputState& s = State();
     s.capture = nullptr;
     s.tracked = nullptr;

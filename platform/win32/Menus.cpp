@@ -5,6 +5,7 @@
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/HandleTable.h"
 #include "platform/win32/internal/PresenterHooks.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <map>
@@ -51,9 +52,9 @@ public:
     std::vector<ACCEL> entries;
 };
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 
-std::mutex g_responderLock;
+Velk::Platform::CPlatformMutex g_responderLock;
 Velk::Platform::Test::MenuResponder& Responder()
 {
     static auto* responder = new Velk::Platform::Test::MenuResponder;
@@ -394,10 +395,11 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int /*reserved*/, HW
     }
     Velk::Platform::Test::MenuResponder responder;
     {
-        std::lock_guard<std::mutex> guard(g_responderLock);
+        std::lock_guard guard(g_responderLock);
         responder = Responder();
     }
     // Without a test's responder, a presenter lets the user choose.
+    Velk::Platform::CheckNoPlatformLockHeld("a menu's choice");
     const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
     const std::vector<int> path = responder ? responder(handle, owner, POINT{x, y})
                                   : hooks && hooks->trackMenu ? hooks->trackMenu(handle, owner, POINT{x, y})
@@ -505,7 +507,7 @@ namespace Velk::Platform::Test {
 
 MenuResponder SetMenuResponder(MenuResponder responder)
 {
-    std::lock_guard<std::mutex> guard(g_responderLock);
+    std::lock_guard guard(g_responderLock);
     return std::exchange(Responder(), std::move(responder));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/win32/internal/PresenterHooks.h"
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,13 +17,13 @@ using namespace Velk::Platform::Detail;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 using Clock = std::chrono::steady_clock;
 
 // Every live queue, to wake them when the clock moves.
 struct CQueueRegistry
 {
-    std::mutex mutex;
+    Velk::Platform::CPlatformMutex mutex;
     std::set<CThreadQueue*> queues;
 };
 
@@ -98,9 +99,9 @@ bool Passes(const MSG& msg, HWND filter, UINT first, UINT last)
 
 // A window filter asks the window tree (IsChild, under the table lock) while a
 // queue's lock is held: take the table lock first, in the documented order.
-std::unique_lock<std::recursive_mutex> LockTableForFilter(HWND filter)
+std::unique_lock<Velk::Platform::CPlatformRecursiveMutex> LockTableForFilter(HWND filter)
 {
-    std::unique_lock<std::recursive_mutex> table(TableLock(), std::defer_lock);
+    std::unique_lock table(TableLock(), std::defer_lock);
     if (filter && filter != reinterpret_cast<HWND>(intptr_t(-1)))
         table.lock();
     return table;
@@ -109,7 +110,7 @@ std::unique_lock<std::recursive_mutex> LockTableForFilter(HWND filter)
 void Complete(const std::shared_ptr<CSentRecord>& record, LRESULT result)
 {
     {
-        std::lock_guard<std::mutex> guard(record->sender->mutex);
+        std::lock_guard guard(record->sender->mutex);
         record->result = result;
         record->done = true;
     }
@@ -122,7 +123,7 @@ void ProcessSentMessages(CThreadQueue& queue)
     for (;;) {
         std::shared_ptr<CSentRecord> record;
         {
-            std::lock_guard<std::mutex> guard(queue.mutex);
+            std::lock_guard guard(queue.mutex);
             if (queue.sent.empty())
                 return;
             record = queue.sent.front();
@@ -157,7 +158,7 @@ void EndQueue(const QueuePtr& queue)
     KillThreadTimers(queue->thread);
     std::deque<std::shared_ptr<CSentRecord>> unanswered;
     {
-        std::lock_guard<std::mutex> guard(queue->mutex);
+        std::lock_guard guard(queue->mutex);
         queue->alive = false;
         unanswered.swap(queue->sent);
         queue->posted.clear();
@@ -166,7 +167,7 @@ void EndQueue(const QueuePtr& queue)
     }
     for (const auto& record : unanswered)
         Complete(record, 0);
-    std::lock_guard<std::mutex> guard(Registry().mutex);
+    std::lock_guard guard(Registry().mutex);
     Registry().queues.erase(queue.get());
 }
 
@@ -181,7 +182,7 @@ bool HasWork(CThreadQueue& queue, HWND filter, UINT first, UINT last)
 {
     {
         const auto table = LockTableForFilter(filter);
-        std::lock_guard<std::mutex> guard(queue.mutex);
+        std::lock_guard guard(queue.mutex);
         if (!queue.sent.empty() || queue.quit)
             return true;
         for (const CPostedRecord& r : queue.posted)
@@ -209,7 +210,7 @@ void WaitForWork(HWND filter, UINT first, UINT last)
         // comes while it is drained (the display's next event) is not lost.
         uint64_t kicks = 0;
         {
-            std::lock_guard<std::mutex> guard(queue->mutex);
+            std::lock_guard guard(queue->mutex);
             kicks = queue->kicks;
         }
         PumpPresenter();
@@ -218,7 +219,7 @@ void WaitForWork(HWND filter, UINT first, UINT last)
             return;
         CModalStep step;
         {
-            std::lock_guard<std::mutex> guard(queue->mutex);
+            std::lock_guard guard(queue->mutex);
             if (!queue->script.empty()) {
                 step = std::move(queue->script.front());
                 queue->script.pop_front();
@@ -235,7 +236,7 @@ void WaitForWork(HWND filter, UINT first, UINT last)
             AdvanceClockTo(due);
             continue;
         }
-        std::unique_lock<std::mutex> guard(queue->mutex);
+        std::unique_lock guard(queue->mutex);
         const auto ready = [&] {
             return !queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() || queue->quit ||
                    queue->kicks != kicks;
@@ -257,7 +258,7 @@ void WaitForWork(HWND filter, UINT first, UINT last)
         if (!woken) {
             guard.unlock();
             ReportStall("a thread waits for messages that never come");
-            std::lock_guard<std::mutex> relock(queue->mutex);
+            std::lock_guard relock(queue->mutex);
             queue->quit = true;
             queue->quitCode = -1;
             return;
@@ -272,7 +273,7 @@ BOOL Post(CThreadQueue& queue, const MSG& msg)
     const bool chained = EMessageSource(msg.lPrivate) == EMessageSource::Posted && t_dispatch &&
                          t_dispatch->posted && !t_dispatch->retrieved && queue.thread == GetCurrentThreadId();
     {
-        std::lock_guard<std::mutex> guard(queue.mutex);
+        std::lock_guard guard(queue.mutex);
         if (!queue.alive)
             return FALSE;
         queue.posted.push_back(CPostedRecord{msg, chained});
@@ -287,7 +288,7 @@ LRESULT SendAcrossThreads(const QueuePtr& target, HWND window, UINT message, WPA
     auto record = std::make_shared<CSentRecord>();
     *record = CSentRecord{window, message, wParam, lParam, 0, false, self};
     {
-        std::lock_guard<std::mutex> guard(target->mutex);
+        std::lock_guard guard(target->mutex);
         if (!target->alive)
             return 0;
         target->sent.push_back(record);
@@ -297,7 +298,7 @@ LRESULT SendAcrossThreads(const QueuePtr& target, HWND window, UINT message, WPA
     for (;;) {
         // While waiting, this thread still answers what others send it.
         ProcessSentMessages(*self);
-        std::unique_lock<std::mutex> guard(self->mutex);
+        std::unique_lock guard(self->mutex);
         if (record->done)
             return record->result;
         const bool woken = self->wake.wait_until(guard, deadline, [&] { return record->done || !self->sent.empty(); });
@@ -318,7 +319,7 @@ namespace Velk::Platform::Detail {
 void CThreadQueue::Kick()
 {
     {
-        std::lock_guard<std::mutex> guard(mutex);
+        std::lock_guard guard(mutex);
         ++kicks;
     }
     wake.notify_all();
@@ -328,7 +329,7 @@ QueuePtr CurrentQueue()
 {
     if (!t_queue.queue) {
         t_queue.queue = std::make_shared<CThreadQueue>(GetCurrentThreadId());
-        std::lock_guard<std::mutex> guard(Registry().mutex);
+        std::lock_guard guard(Registry().mutex);
         Registry().queues.insert(t_queue.queue.get());
     }
     return t_queue.queue;
@@ -336,7 +337,7 @@ QueuePtr CurrentQueue()
 
 void KickAllQueues()
 {
-    std::lock_guard<std::mutex> guard(Registry().mutex);
+    std::lock_guard guard(Registry().mutex);
     for (CThreadQueue* q : Registry().queues)
         q->Kick();
 }
@@ -350,7 +351,7 @@ BOOL PostAhead(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     GetCursorPos(&cursor);
     const MSG msg{window, message, wParam, lParam, GetTickCount(), cursor, DWORD(EMessageSource::Posted)};
     {
-        std::lock_guard<std::mutex> guard(queue->mutex);
+        std::lock_guard guard(queue->mutex);
         if (!queue->alive)
             return FALSE;
         queue->posted.push_front(CPostedRecord{msg, false});
@@ -374,6 +375,7 @@ LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     // A window's procedure runs in the window's own awareness, whatever the
     // thread holds at the time (a position operation, a box's loop).
     const CThreadDpiScope own(context);
+    Velk::Platform::CheckNoPlatformLockHeld("a window procedure call");
     return procedure ? procedure(window, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -415,7 +417,7 @@ BOOL PostThreadMessageW(DWORD thread, UINT message, WPARAM wParam, LPARAM lParam
     if (thread == GetCurrentThreadId()) {
         queue = CurrentQueue();
     } else {
-        std::lock_guard<std::mutex> guard(Registry().mutex);
+        std::lock_guard guard(Registry().mutex);
         for (CThreadQueue* q : Registry().queues)
             if (q->thread == thread)
                 queue = q->shared_from_this();
@@ -431,7 +433,7 @@ void PostQuitMessage(int exitCode)
 {
     const QueuePtr queue = CurrentQueue();
     {
-        std::lock_guard<std::mutex> guard(queue->mutex);
+        std::lock_guard guard(queue->mutex);
         queue->quit = true;
         queue->quitCode = exitCode;
     }
@@ -452,7 +454,7 @@ BOOL PeekQueue(const QueuePtr& queue, MSG* out, HWND window, UINT first, UINT la
     bool paintFirst = false;
     {
         auto table = LockTableForFilter(window);
-        std::unique_lock<std::mutex> guard(queue->mutex);
+        std::unique_lock guard(queue->mutex);
         auto posted = queue->posted.begin();
         while (posted != queue->posted.end() && !Passes(posted->msg, window, first, last))
             ++posted;
@@ -504,7 +506,7 @@ BOOL PeekQueue(const QueuePtr& queue, MSG* out, HWND window, UINT first, UINT la
         if (HWND paint = FindWindowToPaint(queue->thread, window)) {
             *out = MSG{paint, WM_PAINT, 0, 0, GetTickCount(), {0, 0}, DWORD(EMessageSource::Paint)};
             if (paintFirst && take) {
-                std::lock_guard<std::mutex> guard(queue->mutex);
+                std::lock_guard guard(queue->mutex);
                 queue->paintBeforeChained = true;
             }
             return TRUE;
@@ -512,7 +514,7 @@ BOOL PeekQueue(const QueuePtr& queue, MSG* out, HWND window, UINT first, UINT la
     if (paintFirst) {
         // Nothing to paint: the chained message after all.
         {
-            std::lock_guard<std::mutex> guard(queue->mutex);
+            std::lock_guard guard(queue->mutex);
             queue->paintBeforeChained = true;
         }
         return PeekQueue(queue, out, window, first, last, take);
@@ -607,6 +609,7 @@ LRESULT DispatchMessageW(const MSG* msg)
                 context = w->dpiContext;
         }
         const CThreadDpiScope own(context);
+        Velk::Platform::CheckNoPlatformLockHeld("a timer procedure call");
         procedure(msg->hwnd, WM_TIMER, UINT_PTR(msg->wParam), GetTickCount());
         SpyRecord(*msg, EMessageSource(msg->lPrivate), 0);
         return 0;
@@ -629,21 +632,21 @@ namespace Velk::Platform::Test {
 void AddModalStep(std::function<void()> step, const char* what)
 {
     const QueuePtr queue = CurrentQueue();
-    std::lock_guard<std::mutex> guard(queue->mutex);
+    std::lock_guard guard(queue->mutex);
     queue->script.push_back(CModalStep{std::move(step), what ? what : ""});
 }
 
 void ClearModalScript()
 {
     const QueuePtr queue = CurrentQueue();
-    std::lock_guard<std::mutex> guard(queue->mutex);
+    std::lock_guard guard(queue->mutex);
     queue->script.clear();
 }
 
 size_t ModalStepsLeft()
 {
     const QueuePtr queue = CurrentQueue();
-    std::lock_guard<std::mutex> guard(queue->mutex);
+    std::lock_guard guard(queue->mutex);
     return queue->script.size();
 }
 

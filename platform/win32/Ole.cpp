@@ -5,6 +5,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinOle.h"
 #include "platform/win32/internal/Queues.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <atomic>
 #include <cstdio>
@@ -22,7 +23,7 @@ using namespace Velk::Platform::Detail;
 namespace {
 
 std::atomic<bool> g_helperAvailable{true};
-std::mutex g_helperLogLock;
+Velk::Platform::CPlatformMutex g_helperLogLock;
 
 std::vector<std::string>& HelperLog()
 {
@@ -32,7 +33,7 @@ std::vector<std::string>& HelperLog()
 
 void Log(const std::string& line)
 {
-    std::lock_guard<std::mutex> guard(g_helperLogLock);
+    std::lock_guard guard(g_helperLogLock);
     HelperLog().push_back(line);
 }
 
@@ -374,13 +375,13 @@ void SetDragImageHelperAvailable(bool available)
 
 std::vector<std::string> GetDragImageHelperCalls()
 {
-    std::lock_guard<std::mutex> guard(g_helperLogLock);
+    std::lock_guard guard(g_helperLogLock);
     return HelperLog();
 }
 
 void ClearDragImageHelperCalls()
 {
-    std::lock_guard<std::mutex> guard(g_helperLogLock);
+    std::lock_guard guard(g_helperLogLock);
     HelperLog().clear();
 }
 

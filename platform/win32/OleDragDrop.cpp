@@ -4,6 +4,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinOle.h"
 #include "platform/win32/internal/Queues.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <deque>
 #include <map>
@@ -15,7 +16,7 @@ namespace {
 
 struct CRegistry
 {
-    std::mutex mutex;
+    Velk::Platform::CPlatformMutex mutex;
     std::map<HWND, IDropTarget*> targets;
     std::deque<Velk::Platform::Test::DragStep> script;
 };
@@ -29,7 +30,7 @@ CRegistry& Registry()
 // The registered target of a window, with a reference for the caller.
 IDropTarget* TargetOf(HWND window)
 {
-    std::lock_guard<std::mutex> guard(Registry().mutex);
+    std::lock_guard guard(Registry().mutex);
     auto it = Registry().targets.find(window);
     if (it == Registry().targets.end())
         return nullptr;
@@ -53,7 +54,7 @@ IDropTarget* TargetAt(POINT screen, HWND& window)
 
 bool NextStep(Velk::Platform::Test::DragStep& step)
 {
-    std::lock_guard<std::mutex> guard(Registry().mutex);
+    std::lock_guard guard(Registry().mutex);
     if (Registry().script.empty())
         return false;
     step = Registry().script.front();
@@ -79,7 +80,7 @@ void RevokeDropTargetOf(HWND window)
 {
     IDropTarget* target = nullptr;
     {
-        std::lock_guard<std::mutex> guard(Registry().mutex);
+        std::lock_guard guard(Registry().mutex);
         auto it = Registry().targets.find(window);
         if (it == Registry().targets.end())
             return;
@@ -100,7 +101,7 @@ HRESULT RegisterDragDrop(HWND window, IDropTarget* target)
     if (!IsWindow(window) || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
         return DRAGDROP_E_INVALIDHWND;
     {
-        std::lock_guard<std::mutex> guard(Registry().mutex);
+        std::lock_guard guard(Registry().mutex);
         if (Registry().targets.count(window))
             return DRAGDROP_E_ALREADYREGISTERED;
         Registry().targets[window] = target;
@@ -112,7 +113,7 @@ HRESULT RegisterDragDrop(HWND window, IDropTarget* target)
 HRESULT RevokeDragDrop(HWND window)
 {
     {
-        std::lock_guard<std::mutex> guard(Registry().mutex);
+        std::lock_guard guard(Registry().mutex);
         if (!Registry().targets.count(window))
             return DRAGDROP_E_NOTREGISTERED;
     }
@@ -139,6 +140,7 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects,
         }
         FollowButtons(step.keyState);
         SetCursorPos(step.screen.x, step.screen.y);
+        Velk::Platform::CheckNoPlatformLockHeld("a drag source's or drop target's call");
         const POINTL point{step.screen.x, step.screen.y};
         const HRESULT go = source->QueryContinueDrag(step.escape ? TRUE : FALSE, step.keyState);
         if (go == DRAGDROP_S_CANCEL) {
@@ -193,13 +195,13 @@ namespace Velk::Platform::Test {
 
 void SetDragScript(std::vector<DragStep> steps)
 {
-    std::lock_guard<std::mutex> guard(Registry().mutex);
+    std::lock_guard guard(Registry().mutex);
     Registry().script.assign(steps.begin(), steps.end());
 }
 
 size_t DragStepsLeft()
 {
-    std::lock_guard<std::mutex> guard(Registry().mutex);
+    std::lock_guard guard(Registry().mutex);
     return Registry().script.size();
 }
 
@@ -211,6 +213,7 @@ HRESULT SimulateExternalDrop(HWND window, IDataObject* data, POINT screen, DWORD
         return E_FAIL;
     const POINTL point{screen.x, screen.y};
     DWORD e = allowed;
+    Velk::Platform::CheckNoPlatformLockHeld("a drop target's call");
     target->DragEnter(data, keyState, point, &e);
     e = allowed;
     target->DragOver(keyState, point, &e);

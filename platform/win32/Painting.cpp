@@ -5,6 +5,7 @@
 #include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/PresenterHooks.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +16,7 @@ using namespace Velk::Platform::Detail;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 
 constexpr uint32_t kFrameColor = 0xFFF0F0F0;
 constexpr uint32_t kCaptionColor = 0xFFE3E3E3;

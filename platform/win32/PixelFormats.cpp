@@ -3,6 +3,7 @@
 #include "platform/win32/StandInGLTest.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/internal/GLInternal.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +14,7 @@ using namespace Velk::Platform::Detail;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 
 // Plain first: a request without samples gets it, one with samples the
 // fewest that are enough.

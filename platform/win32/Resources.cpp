@@ -5,6 +5,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/Utf16.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <cairo.h>
 
@@ -92,7 +93,7 @@ std::vector<uint32_t> DrawSystemIcon(uintptr_t id)
     return pixels;
 }
 
-std::mutex g_lock;
+Velk::Platform::CPlatformMutex g_lock;
 std::vector<std::string>& HelpCalls()
 {
     static auto* calls = new std::vector<std::string>;
@@ -115,7 +116,7 @@ HICON LoadIconW(HINSTANCE instance, const WCHAR* name)
         return nullptr;
     }
     static std::map<uintptr_t, HICON>* icons = new std::map<uintptr_t, HICON>;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(g_lock);
     HICON& icon = (*icons)[id];
     if (!icon)
         icon = AddIconFromPixels(kIconSize, kIconSize, DrawSystemIcon(id), true);
@@ -163,7 +164,7 @@ int LoadStringW(HINSTANCE /*instance*/, UINT /*id*/, WCHAR* buffer, int size)
 
 BOOL WinHelpW(HWND /*window*/, const WCHAR* helpFile, UINT command, ULONG_PTR data)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(g_lock);
     HelpCalls().push_back(ToUtf8(helpFile) + "|" + std::to_string(command) + "|" + std::to_string(data));
     return TRUE;
 }
@@ -212,13 +213,13 @@ namespace Velk::Platform::Test {
 
 std::vector<std::string> GetWinHelpCalls()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(g_lock);
     return HelpCalls();
 }
 
 void ClearWinHelpCalls()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(g_lock);
     HelpCalls().clear();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/win32/Shell.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,7 +15,7 @@ extern char** environ;
 
 namespace {
 
-std::mutex g_launcherMutex;
+Velk::Platform::CPlatformMutex g_launcherMutex;
 Velk::Platform::ShellLauncher g_launcher;
 
 // "mailto:x@y", "https://...": a scheme of a letter followed by letters,
@@ -73,9 +74,10 @@ HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const cha
     request.show = show;
     Velk::Platform::ShellLauncher launcher;
     {
-        std::lock_guard<std::mutex> lock(g_launcherMutex);
+        std::lock_guard lock(g_launcherMutex);
         launcher = g_launcher;
     }
+    Velk::Platform::CheckNoPlatformLockHeld("a shell launch");
     const intptr_t result = launcher ? launcher(request) : DefaultLaunch(request);
     return reinterpret_cast<HINSTANCE>(result);
 }
@@ -107,7 +109,7 @@ intptr_t DefaultShellLaunch(const CShellRequest& request)
 
 ShellLauncher SetShellLauncher(ShellLauncher launcher)
 {
-    std::lock_guard<std::mutex> lock(g_launcherMutex);
+    std::lock_guard lock(g_launcherMutex);
     ShellLauncher previous = std::move(g_launcher);
     g_launcher = std::move(launcher);
     return previous;

@@ -1,11 +1,12 @@
 #include "platform/win32/Sleep.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 namespace {
-std::mutex g_hookMutex;
+Velk::Platform::CPlatformMutex g_hookMutex;
 Velk::Platform::SleepHook g_hook;
 } // namespace
 
@@ -13,9 +14,10 @@ void Sleep(DWORD milliseconds)
 {
     Velk::Platform::SleepHook hook;
     {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
+        std::lock_guard lock(g_hookMutex);
         hook = g_hook;
     }
+    Velk::Platform::CheckNoPlatformLockHeld("a sleep");
     if (hook)
         hook(milliseconds);
     else
@@ -26,7 +28,7 @@ namespace Velk::Platform {
 
 SleepHook SetSleepHook(SleepHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
+    std::lock_guard lock(g_hookMutex);
     SleepHook previous = std::move(g_hook);
     g_hook = std::move(hook);
     return previous;

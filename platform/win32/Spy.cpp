@@ -3,6 +3,7 @@
 // block for good.
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/internal/Queues.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <array>
 #include <atomic>
@@ -17,7 +18,7 @@ using Velk::Platform::Test::SpyEntry;
 
 struct CSpy
 {
-    std::mutex mutex;
+    Velk::Platform::CPlatformMutex mutex;
     // The last messages, always kept for stall reports.
     std::array<SpyEntry, 64> ring{};
     size_t ringNext = 0;
@@ -57,7 +58,7 @@ void SpyRecord(const MSG& msg, EMessageSource source, LRESULT result)
 {
     const SpyEntry entry{msg.hwnd, msg.message, msg.wParam, msg.lParam, source, result, GetCurrentThreadId()};
     CSpy& spy = Spy();
-    std::lock_guard<std::mutex> guard(spy.mutex);
+    std::lock_guard guard(spy.mutex);
     spy.ring[spy.ringNext] = entry;
     spy.ringNext = (spy.ringNext + 1) % spy.ring.size();
     spy.ringCount = std::min(spy.ringCount + 1, spy.ring.size());
@@ -68,7 +69,7 @@ void SpyRecord(const MSG& msg, EMessageSource source, LRESULT result)
 std::string SpyTail(size_t count)
 {
     CSpy& spy = Spy();
-    std::lock_guard<std::mutex> guard(spy.mutex);
+    std::lock_guard guard(spy.mutex);
     count = std::min(count, spy.ringCount);
     std::string text;
     for (size_t i = 0; i < count; ++i) {
@@ -88,7 +89,7 @@ void ReportStall(const std::string& why)
     const std::string report = why + "; the last messages:\n" + SpyTail(20);
     Velk::Platform::Test::StallHandler handler;
     {
-        std::lock_guard<std::mutex> guard(Spy().mutex);
+        std::lock_guard guard(Spy().mutex);
         handler = Spy().stallHandler;
     }
     if (handler)
@@ -108,21 +109,21 @@ namespace Velk::Platform::Test {
 
 void StartSpy()
 {
-    std::lock_guard<std::mutex> guard(Spy().mutex);
+    std::lock_guard guard(Spy().mutex);
     Spy().logging = true;
     Spy().log.clear();
 }
 
 std::vector<SpyEntry> StopSpy()
 {
-    std::lock_guard<std::mutex> guard(Spy().mutex);
+    std::lock_guard guard(Spy().mutex);
     Spy().logging = false;
     return std::move(Spy().log);
 }
 
 std::vector<SpyEntry> GetSpyLog()
 {
-    std::lock_guard<std::mutex> guard(Spy().mutex);
+    std::lock_guard guard(Spy().mutex);
     return Spy().log;
 }
 
@@ -133,7 +134,7 @@ std::string GetSpyTail(size_t count)
 
 StallHandler SetStallHandler(StallHandler handler)
 {
-    std::lock_guard<std::mutex> guard(Spy().mutex);
+    std::lock_guard guard(Spy().mutex);
     std::swap(Spy().stallHandler, handler);
     return handler;
 }

@@ -8,6 +8,7 @@
 #include "platform/win32/internal/PresenterHooks.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <utility>
 #include <array>
@@ -57,7 +58,7 @@ Velk::Platform::Test::MessageBoxResponder& Responder()
     return *responder;
 }
 
-std::mutex g_responderLock;
+Velk::Platform::CPlatformMutex g_responderLock;
 
 // What a box answers when dismissed as by Escape.
 int EscapeAnswer(UINT type)
@@ -119,10 +120,10 @@ DWORD GetSysColor(int index)
 HBRUSH GetSysColorBrush(int index)
 {
     static std::array<HBRUSH, 32> brushes{};
-    static std::mutex lock;
+    static Velk::Platform::CPlatformMutex lock;
     if (index < 0 || index >= 32)
         return nullptr;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard guard(lock);
     if (!brushes[size_t(index)]) {
         auto brush = std::make_unique<CBrushObject>();
         brush->color = SystemColor(index);
@@ -174,10 +175,11 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type)
 {
     Velk::Platform::Test::MessageBoxResponder responder;
     {
-        std::lock_guard<std::mutex> guard(g_responderLock);
+        std::lock_guard guard(g_responderLock);
         responder = Responder();
     }
     // Without a test's responder, a presenter asks the user.
+    Velk::Platform::CheckNoPlatformLockHeld("a message box's answer");
     const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
     if (!responder && hooks && hooks->messageBox)
         return hooks->messageBox(owner, std::u16string(text ? text : u""), std::u16string(caption ? caption : u"Error"),
@@ -193,13 +195,14 @@ bool AnswerUnscriptedMessageBox(HWND owner, const char* text, const char* captio
 {
     Velk::Platform::Test::MessageBoxResponder responder;
     {
-        std::lock_guard<std::mutex> guard(g_responderLock);
+        std::lock_guard guard(g_responderLock);
         responder = Responder();
     }
     const Detail::CPresenterHooks* hooks = Detail::PresenterHooks();
     if (!responder || (hooks && hooks->messageBox) || Test::ModalStepsLeft() > 0)
         return false;
     (void)owner;
+    Velk::Platform::CheckNoPlatformLockHeld("a message box's answer");
     answer = responder(Detail::ToUtf16(text ? text : ""), Detail::ToUtf16(caption ? caption : "Error"), type);
     return true;
 }
@@ -252,7 +255,7 @@ namespace Velk::Platform::Test {
 
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder)
 {
-    std::lock_guard<std::mutex> guard(g_responderLock);
+    std::lock_guard guard(g_responderLock);
     return std::exchange(Responder(), std::move(responder));
 }
 

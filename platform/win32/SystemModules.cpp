@@ -6,6 +6,7 @@
 #include "platform/win32/WinDialogs.h"
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/internal/Utf16.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,7 +89,7 @@ const char* const kDpiFunctions[] = {"SetProcessDpiAwarenessContext", "SetThread
                                      "EnableNonClientDpiScaling", "GetSystemMetricsForDpi",
                                      "SetProcessDpiAwareness", "GetProcessDpiAwareness", "GetDpiForMonitor"};
 
-std::mutex g_exportsLock;
+Velk::Platform::CPlatformMutex g_exportsLock;
 std::set<std::pair<std::string, std::string>> g_hidden; // (lower-case module, export)
 
 std::string LowerAscii(const char* text)
@@ -108,7 +109,7 @@ HMODULE ModuleHandle(const CSystemModule& m)
 
 struct CAtomTable
 {
-    std::mutex lock;
+    Velk::Platform::CPlatformMutex lock;
     std::vector<std::u16string> names; // index + 0xC000
 };
 
@@ -139,7 +140,7 @@ ATOM AtomOf(const WCHAR* name, bool add)
     }
     const std::u16string key = LowerWide(name);
     CAtomTable& t = Atoms();
-    std::lock_guard<std::mutex> guard(t.lock);
+    std::lock_guard guard(t.lock);
     for (size_t i = 0; i < t.names.size(); ++i)
         if (LowerWide(t.names[i].c_str()) == key)
             return ATOM(0xC000 + i);
@@ -172,7 +173,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
         if (ModuleHandle(m) != module)
             continue;
         {
-            std::lock_guard<std::mutex> guard(g_exportsLock);
+            std::lock_guard guard(g_exportsLock);
             if (name && g_hidden.count({LowerAscii(m.name), name})) {
                 SetLastError(ERROR_PROC_NOT_FOUND);
                 return nullptr;
@@ -220,7 +221,7 @@ ATOM GlobalDeleteAtom(ATOM /*atom*/)
 UINT GlobalGetAtomNameW(ATOM atom, WCHAR* buffer, int size)
 {
     CAtomTable& t = Atoms();
-    std::lock_guard<std::mutex> guard(t.lock);
+    std::lock_guard guard(t.lock);
     if (atom < 0xC000 || size_t(atom - 0xC000) >= t.names.size() || !buffer || size <= 0)
         return 0;
     const std::u16string& name = t.names[atom - 0xC000];
@@ -325,7 +326,7 @@ void SetDpiFunctionsAvailable(bool available)
                                      std::strcmp(name, "GetDpiForMonitor") == 0
                                  ? "shcore.dll"
                                  : "user32.dll";
-        std::lock_guard<std::mutex> guard(g_exportsLock);
+        std::lock_guard guard(g_exportsLock);
         if (available)
             g_hidden.erase({module, name});
         else
@@ -337,13 +338,13 @@ void HideExport(const char* module, const char* name)
 {
     if (!module || !name)
         return;
-    std::lock_guard<std::mutex> guard(g_exportsLock);
+    std::lock_guard guard(g_exportsLock);
     g_hidden.insert({LowerAscii(module), name});
 }
 
 void ShowAllExports()
 {
-    std::lock_guard<std::mutex> guard(g_exportsLock);
+    std::lock_guard guard(g_exportsLock);
     g_hidden.clear();
 }
 

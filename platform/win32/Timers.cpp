@@ -5,6 +5,7 @@
 #include "platform/win32/internal/PresenterHooks.h"
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +29,7 @@ struct CTimer
 
 struct CTimers
 {
-    std::mutex mutex;
+    Velk::Platform::CPlatformMutex mutex;
     std::vector<CTimer> timers;
     UINT_PTR nextThreadTimerId = 0x7FFF;
 };
@@ -46,7 +47,7 @@ int64_t MonotonicMs()
         .count();
 }
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 
 CTimers& Timers()
 {
@@ -103,7 +104,7 @@ void AdvanceClockTo(uint64_t time)
 
 uint64_t NextTimerDue(DWORD thread)
 {
-    std::lock_guard<std::mutex> guard(Timers().mutex);
+    std::lock_guard guard(Timers().mutex);
     uint64_t due = UINT64_MAX;
     for (const CTimer& t : Timers().timers)
         if (t.thread == thread)
@@ -117,7 +118,7 @@ bool TakeDueTimer(DWORD thread, HWND filter, UINT first, UINT last, bool remove,
         return false;
     std::vector<CTimer> candidates;
     {
-        std::lock_guard<std::mutex> guard(Timers().mutex);
+        std::lock_guard guard(Timers().mutex);
         for (const CTimer& t : Timers().timers)
             if (t.thread == thread && t.due <= Now())
                 candidates.push_back(t);
@@ -128,7 +129,7 @@ bool TakeDueTimer(DWORD thread, HWND filter, UINT first, UINT last, bool remove,
             continue;
         if (filter == reinterpret_cast<HWND>(intptr_t(-1)) && t.hwnd)
             continue;
-        std::lock_guard<std::mutex> guard(Timers().mutex);
+        std::lock_guard guard(Timers().mutex);
         auto& list = Timers().timers;
         auto it = std::find_if(list.begin(), list.end(), [&](const CTimer& x) { return x.hwnd == t.hwnd && x.id == t.id; });
         if (it == list.end())
@@ -149,14 +150,14 @@ bool TakeDueTimer(DWORD thread, HWND filter, UINT first, UINT last, bool remove,
 
 void KillTimersOf(HWND window)
 {
-    std::lock_guard<std::mutex> guard(Timers().mutex);
+    std::lock_guard guard(Timers().mutex);
     auto& list = Timers().timers;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const CTimer& t) { return t.hwnd == window; }), list.end());
 }
 
 void KillThreadTimers(DWORD thread)
 {
-    std::lock_guard<std::mutex> guard(Timers().mutex);
+    std::lock_guard guard(Timers().mutex);
     auto& list = Timers().timers;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const CTimer& t) { return t.thread == thread; }), list.end());
 }
@@ -196,7 +197,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
     }
     elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, 0x7FFFFFFF);
     {
-        std::lock_guard<std::mutex> guard(Timers().mutex);
+        std::lock_guard guard(Timers().mutex);
         auto& list = Timers().timers;
         if (!window) {
             auto same = std::find_if(list.begin(), list.end(),
@@ -217,7 +218,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
 
 BOOL KillTimer(HWND window, UINT_PTR id)
 {
-    std::lock_guard<std::mutex> guard(Timers().mutex);
+    std::lock_guard guard(Timers().mutex);
     auto& list = Timers().timers;
     auto it = std::find_if(list.begin(), list.end(), [&](const CTimer& t) { return t.hwnd == window && t.id == id; });
     if (it == list.end())
@@ -240,7 +241,7 @@ uint64_t GetTime()
 
 int CountTimers(HWND window)
 {
-    std::lock_guard<std::mutex> guard(Timers().mutex);
+    std::lock_guard guard(Timers().mutex);
     return int(std::count_if(Timers().timers.begin(), Timers().timers.end(),
                              [&](const CTimer& t) { return t.hwnd == window; }));
 }

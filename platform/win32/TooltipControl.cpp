@@ -6,6 +6,7 @@
 #include "platform/win32/internal/Controls.h"
 #include "platform/win32/internal/GdiInternal.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -145,7 +146,7 @@ LRESULT TooltipWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     LRESULT result = 0;
     if (message == WM_NCCREATE) {
         // Always a pop-up of its own, above the others.
-        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        std::lock_guard lock(TableLock());
         if (CWindowObject* w = PeekWindowObject(window)) {
             w->style = (w->style & ~(WS_CHILD | WS_BORDER | WS_CAPTION)) | WS_POPUP;
             w->exStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST;

@@ -7,6 +7,7 @@
 #include "platform/win32/WinGL.h"
 #include "platform/win32/internal/GLInternal.h"
 #include "platform/win32/internal/Painting.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
@@ -20,7 +21,7 @@ using namespace Velk::Platform::Detail;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 
 class CGLContextObject : public CObject
 {

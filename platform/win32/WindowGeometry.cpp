@@ -3,6 +3,7 @@
 // DPI of windows.
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 #include <mutex>
@@ -11,7 +12,7 @@ using namespace Velk::Platform::Detail;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 
 int Round(double v)
 {

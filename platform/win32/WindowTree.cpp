@@ -6,6 +6,7 @@
 #include "platform/win32/internal/Painting.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <utility>
 #include <unistd.h>
@@ -18,7 +19,7 @@ using namespace Velk::Platform::Detail;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = std::lock_guard<Velk::Platform::CPlatformRecursiveMutex>;
 
 struct CClassRegistry
 {
@@ -613,6 +614,7 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
 
 LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Velk::Platform::CheckNoPlatformLockHeld("a window procedure call");
     return procedure ? procedure(window, message, wParam, lParam) : 0;
 }
 

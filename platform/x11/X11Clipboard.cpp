@@ -10,6 +10,7 @@
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 
@@ -89,7 +90,7 @@ void CPresenter::AnswerSelection(const xcb_selection_request_event_t* e)
     std::string text;
     bool owns;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         owns = m_ownsClipboard;
         if (owns && e->target == m_atoms[UTF8_STRING_ATOM])
             text = m_clipboardText;
@@ -169,7 +170,7 @@ bool CPresenter::SetClipboard(const std::string& utf8)
     if (!m_conn || lost.load())
         return false;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         m_clipboardText = utf8;
         m_ownsClipboard = true;
     }
@@ -192,7 +193,7 @@ bool CPresenter::ReadForeign(std::u16string& text)
     if (!other)
         return false;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         m_ownsClipboard = false;
     }
     std::string utf8;
@@ -207,7 +208,7 @@ bool CPresenter::GetClipboard(std::string& utf8, uint32_t timeoutMs)
     if (!m_conn || lost.load())
         return false;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         if (m_ownsClipboard) {
             utf8 = m_clipboardText;
             return true;
@@ -219,7 +220,7 @@ bool CPresenter::GetClipboard(std::string& utf8, uint32_t timeoutMs)
                           XCB_CURRENT_TIME);
     xcb_flush(m_conn);
     {
-        std::unique_lock<std::mutex> guard(m_mutex);
+        std::unique_lock guard(m_mutex);
         if (!m_selectionArrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return m_selectionDone; }) ||
             !m_selectionOk)
             return false;

@@ -12,6 +12,7 @@
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ std::vector<CTreeWindow> CPresenter::ReadTree()
 {
     std::vector<CTreeWindow> tree;
     const DWORD self = GetCurrentThreadId();
-    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    std::lock_guard lock(TableLock());
     const CWindowObject* desktop = PeekWindowObject(GetDesktopWindow());
     if (!desktop)
         return tree;
@@ -215,7 +216,7 @@ void CPresenter::Reconcile(const std::vector<CTreeWindow>& given)
     const HWND active = GetActiveWindow();
     std::vector<HWND> handBack;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         for (const CTreeWindow& w : tree) {
             auto it = m_windows.find(w.hwnd);
             if (it != m_windows.end())
@@ -350,7 +351,7 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
     // have come first).
     HWND modal = nullptr;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         const auto it = m_toldModal.find(self);
         modal = it != m_toldModal.end() ? it->second : nullptr;
     }
@@ -358,7 +359,7 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
         SetForegroundWindow(modal);
         if (GetActiveWindow() == modal) {
             active = modal;
-            std::lock_guard<std::mutex> guard(m_mutex);
+            std::lock_guard guard(m_mutex);
             m_toldActive[self] = nullptr;
         }
     }
@@ -370,7 +371,7 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
     // tree has them (owners first).
     std::vector<xcb_window_t> raised;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         HWND& told = m_toldActive[self];
         if (told == active)
             return;
@@ -399,7 +400,7 @@ void CPresenter::FollowActivation(const std::vector<CTreeWindow>& tree)
         // Not yet managed by the window manager (just mapped), the request
         // may be dropped: it is asked again once the window is framed.
         {
-            std::lock_guard<std::mutex> guard(m_mutex);
+            std::lock_guard guard(m_mutex);
             const auto it = m_windows.find(active);
             if (it != m_windows.end())
                 it->second.activationPending = !it->second.managed;
@@ -444,7 +445,7 @@ bool CPresenter::IsStaleFocus(HWND hwnd)
     const HWND active = GetActiveWindow();
     const auto now = std::chrono::steady_clock::now();
     const DWORD self = GetCurrentThreadId();
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     const auto told = m_toldActive.find(self);
     if (!active || active == hwnd || (told != m_toldActive.end() && told->second == active))
         return false;
@@ -461,7 +462,7 @@ void CPresenter::FollowFocus(HWND hwnd)
 {
     SetForegroundWindow(hwnd);
     const bool active = GetActiveWindow() == hwnd;
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     if (active)
         m_toldActive[GetCurrentThreadId()] = hwnd;
 }
@@ -472,7 +473,7 @@ void CPresenter::Reparented(HWND hwnd, bool managed)
 {
     xcb_window_t xid = 0;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         const auto it = m_windows.find(hwnd);
         if (it == m_windows.end())
             return;
@@ -562,7 +563,7 @@ void CPresenter::ReconcileForeign(CShown& shown, const CTreeWindow& w)
 
 uint32_t CPresenter::ForeignWindowOf(HWND host)
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     for (const auto& [hwnd, shown] : m_windows) {
         auto it = shown.foreign.find(host);
         if (it != shown.foreign.end())
@@ -588,7 +589,7 @@ void CPresenter::Configured(HWND hwnd, const xcb_configure_notify_event_t* c, co
     const RECT now{x, y, x + c->width, y + c->height};
     {
         // What we asked for ourselves comes back first.
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         auto it = m_windows.find(hwnd);
         if (it != m_windows.end() && it->second.configures > 0) {
             --it->second.configures;
@@ -599,12 +600,12 @@ void CPresenter::Configured(HWND hwnd, const xcb_configure_notify_event_t* c, co
         return;
     RECT insets{};
     {
-        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        std::lock_guard lock(TableLock());
         if (CWindowObject* w = PeekWindowObject(hwnd))
             insets = w->insets;
     }
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         auto it = m_windows.find(hwnd);
         if (it != m_windows.end())
             it->second.client = now;

@@ -12,6 +12,7 @@
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
 #include "platform/x11/X11Keys.h"
+#include "platform/runtime/PlatformLocks.h"
 
 // The header names a field "explicit".
 #define explicit explicit_
@@ -88,7 +89,7 @@ void CPresenter::HandleOnOwner(const xcb_generic_event_t* e)
     {
         // The program takes no more input (EndInput): only the windows'
         // own events are answered.
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         const uint8_t type = e->response_type & 0x7F;
         if (m_inputEnded && type != XCB_EXPOSE && type != XCB_CONFIGURE_NOTIFY && type != XCB_REPARENT_NOTIFY)
             return;
@@ -232,7 +233,7 @@ void CPresenter::HandleKey(HWND /*hwnd*/, const xcb_key_press_event_t* e, bool d
         virtualKey = VirtualKeyOfKeysym(sym);
     if (!down) {
         {
-            std::lock_guard<std::mutex> guard(m_mutex);
+            std::lock_guard guard(m_mutex);
             m_heldKeys.erase(uint8_t(code));
         }
         if (virtualKey)
@@ -241,7 +242,7 @@ void CPresenter::HandleKey(HWND /*hwnd*/, const xcb_key_press_event_t* e, bool d
     }
     if (virtualKey) {
         {
-            std::lock_guard<std::mutex> guard(m_mutex);
+            std::lock_guard guard(m_mutex);
             m_heldKeys[uint8_t(code)] = virtualKey;
         }
         // Pressed again while the program has not taken its last press yet:
@@ -283,7 +284,7 @@ void CPresenter::BringBlockingDialogForward(HWND blocked)
 {
     if (!ActivateBlockingPopup(blocked))
         return;
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     m_toldActive[GetCurrentThreadId()] = nullptr;
 }
 
@@ -298,7 +299,7 @@ bool CPresenter::IsBesideModalDialog(HWND window, HWND dialog)
     {
         // Only a dialog told while it blocked its owner: a window beside it
         // that was active before it opened is not its dialog.
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         const auto modal = m_toldModal.find(GetCurrentThreadId());
         if (modal == m_toldModal.end() || modal->second != dialog)
             return false;
@@ -311,7 +312,7 @@ bool CPresenter::IsBesideModalDialog(HWND window, HWND dialog)
 // and a window manager asked to activate it.
 void CPresenter::KeepModalDialogAbove()
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     m_toldActive[GetCurrentThreadId()] = nullptr;
 }
 
@@ -320,7 +321,7 @@ void CPresenter::LetGoOfKey(uint8_t code)
 {
     int virtualKey = 0;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         auto it = m_heldKeys.find(code);
         if (it == m_heldKeys.end())
             return;
@@ -367,7 +368,7 @@ void CPresenter::FollowKeys(const xcb_generic_event_t* e, bool windowGone)
             if (state & m.mask)
                 continue;
             {
-                std::lock_guard<std::mutex> guard(m_mutex);
+                std::lock_guard guard(m_mutex);
                 std::erase_if(m_heldKeys, [&](const auto& held) { return held.second == m.virtualKey; });
             }
             ForgetKey(m.virtualKey);
@@ -380,7 +381,7 @@ void CPresenter::FollowKeys(const xcb_generic_event_t* e, bool windowGone)
         return;
     std::vector<uint8_t> held;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         for (const auto& [code, key] : m_heldKeys)
             held.push_back(code);
     }

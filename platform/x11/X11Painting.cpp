@@ -11,6 +11,7 @@
 #include "platform/win32/internal/Queues.h"
 #include "platform/win32/internal/Utf16.h"
 #include "platform/win32/internal/WindowObjects.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <xcb/shm.h>
 
@@ -30,7 +31,7 @@ namespace Velk::Platform::X11::Presenting {
 // The frame around a window's client area; false once the window is gone.
 static bool ClientInsets(HWND hwnd, RECT& insets)
 {
-    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    std::lock_guard lock(TableLock());
     const CWindowObject* w = PeekWindowObject(hwnd);
     if (!w)
         return false;
@@ -67,7 +68,7 @@ void CPresenter::OverlayForeign(HWND top, const RECT& storeArea, uint32_t* pixel
     std::vector<CChild> children;
     double scale = 1.0;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         auto it = m_windows.find(top);
         if (it == m_windows.end() || !it->second.mapped)
             return;
@@ -127,7 +128,7 @@ void CPresenter::CopyClient(HWND hwnd, RECT area)
     double scale = 1.0;
     RECT shownClient{};
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         auto it = m_windows.find(hwnd);
         if (it == m_windows.end() || !it->second.mapped)
             return;
@@ -138,7 +139,7 @@ void CPresenter::CopyClient(HWND hwnd, RECT area)
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        std::lock_guard lock(TableLock());
         const CWindowObject* w = PeekWindowObject(hwnd);
         if (!w || !w->store || !w->store->bits)
             return;
@@ -185,7 +186,7 @@ void CPresenter::CopyClient(HWND hwnd, RECT area)
         }
     }
     PutPixels(xid, area.left, area.top, width, height, pixels.data());
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     auto it = m_windows.find(hwnd);
     if (it != m_windows.end() && it->second.xid == xid) {
         it->second.painted = true;
@@ -211,7 +212,7 @@ void CPresenter::PublishReady()
     if (!m_conn || lost.load())
         return;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         m_ready = true;
         for (auto& [hwnd, shown] : m_windows)
             MarkReady(shown);
@@ -266,7 +267,7 @@ void CPresenter::DropShm()
 
 void CPresenter::PutPixels(xcb_window_t xid, int x, int y, int width, int height, const uint32_t* pixels)
 {
-    std::lock_guard<std::mutex> guard(m_pixelMutex);
+    std::lock_guard guard(m_pixelMutex);
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (useShm.load() && EnsureShm(bytes)) {
         std::memcpy(m_shmAddr, pixels, bytes);

@@ -22,6 +22,7 @@
 #include "platform/x11/X11Keys.h"
 #include "platform/x11/X11Menus.h"
 #include "platform/x11/X11MessageBox.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <xcb/randr.h>
 #include <xcb/shm.h>
@@ -206,7 +207,7 @@ void CPresenter::Close()
     if (m_reader.joinable())
         m_reader.join();
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         for (auto& [hwnd, shown] : m_windows)
             xcb_destroy_window(m_conn, shown.xid);
         m_windows.clear();
@@ -298,7 +299,7 @@ void CPresenter::ReadScreens()
 
 HWND CPresenter::Find(xcb_window_t xid, DWORD* thread, RECT* client, double* scale)
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     for (const auto& [hwnd, shown] : m_windows)
         if (shown.xid == xid) {
             if (thread)
@@ -333,7 +334,7 @@ void CPresenter::Read()
             Log("x11: %s; its windows are closed\n", lostReason);
             std::vector<HWND> windows;
             {
-                std::lock_guard<std::mutex> guard(m_mutex);
+                std::lock_guard guard(m_mutex);
                 for (const auto& [hwnd, shown] : m_windows)
                     windows.push_back(hwnd);
                 m_selectionDone = true;
@@ -359,7 +360,7 @@ void CPresenter::Read()
             const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e.get());
             HWND hwnd = nullptr;
             {
-                std::lock_guard<std::mutex> guard(m_mutex);
+                std::lock_guard guard(m_mutex);
                 for (auto& [h, shown] : m_windows)
                     if (shown.xid == x->window) {
                         hwnd = h;
@@ -385,14 +386,14 @@ void CPresenter::Read()
             continue;
         }
         if (type == XCB_SELECTION_CLEAR) {
-            std::lock_guard<std::mutex> guard(m_mutex);
+            std::lock_guard guard(m_mutex);
             m_ownsClipboard = false;
             continue;
         }
         if (type == XCB_SELECTION_NOTIFY) {
             const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(e.get());
             {
-                std::lock_guard<std::mutex> guard(m_mutex);
+                std::lock_guard guard(m_mutex);
                 m_selectionDone = true;
                 m_selectionOk = n->property != XCB_NONE;
             }
@@ -410,7 +411,7 @@ void CPresenter::Read()
         if (!hwnd)
             continue;
         {
-            std::lock_guard<std::mutex> guard(m_mutex);
+            std::lock_guard guard(m_mutex);
             m_pending[thread].push_back(std::move(e));
         }
         KickOwnerOf(hwnd);
@@ -422,7 +423,7 @@ void CPresenter::KickOwnerOf(HWND hwnd)
 {
     QueuePtr queue;
     {
-        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        std::lock_guard lock(TableLock());
         if (CWindowObject* w = PeekWindowObject(hwnd))
             queue = w->queue;
     }
@@ -437,7 +438,7 @@ void CPresenter::Pump()
     const DWORD self = GetCurrentThreadId();
     std::deque<EventPtr> events;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         auto it = m_pending.find(self);
         if (it != m_pending.end())
             events.swap(it->second);
@@ -448,7 +449,7 @@ void CPresenter::Pump()
     std::vector<CTreeWindow> tree = ReadTree();
     bool ended = false;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         ended = m_inputEnded;
     }
     // A window that hosts a foreign editor stays until the editor closed:
@@ -464,7 +465,7 @@ void CPresenter::EndInput()
     if (!m_conn || lost.load())
         return;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard guard(m_mutex);
         m_inputEnded = true;
     }
     // The windows go (unmapped by the calling thread's pump, others' at
@@ -489,14 +490,14 @@ void CPresenter::SyncThread()
 
 uint32_t CPresenter::WindowOf(HWND hwnd)
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     auto it = m_windows.find(hwnd);
     return it == m_windows.end() ? 0 : it->second.xid;
 }
 
 int CPresenter::ExposuresOf(HWND hwnd)
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::lock_guard guard(m_mutex);
     auto it = m_windows.find(hwnd);
     return it == m_windows.end() ? 0 : it->second.exposures;
 }
@@ -506,7 +507,7 @@ namespace {
 
 using namespace Presenting;
 
-std::mutex g_connectMutex;
+Velk::Platform::CPlatformMutex g_connectMutex;
 CPresenter* g_presenter = nullptr;
 std::atomic<CPresenter*> g_active{nullptr};
 
@@ -573,7 +574,7 @@ const CPresenterHooks kHooks{PumpHook,         PaintedHook,     OverlayForeignHo
 
 bool Connect(const char* display, std::string* why)
 {
-    std::lock_guard<std::mutex> guard(g_connectMutex);
+    std::lock_guard guard(g_connectMutex);
     if (g_presenter)
         return true;
     auto presenter = std::make_unique<CPresenter>();
@@ -600,7 +601,7 @@ bool ConnectIfRequested(std::string* why)
 
 void Disconnect()
 {
-    std::lock_guard<std::mutex> guard(g_connectMutex);
+    std::lock_guard guard(g_connectMutex);
     if (!g_presenter)
         return;
     SetPresenterHooks(nullptr);
@@ -616,13 +617,13 @@ void Disconnect()
 
 bool IsConnected()
 {
-    std::lock_guard<std::mutex> guard(g_connectMutex);
+    std::lock_guard guard(g_connectMutex);
     return g_presenter && !g_presenter->lost.load();
 }
 
 std::string LostReason()
 {
-    std::lock_guard<std::mutex> guard(g_connectMutex);
+    std::lock_guard guard(g_connectMutex);
     return g_presenter && g_presenter->lost.load() ? g_presenter->lostReason : std::string();
 }
 

@@ -7,6 +7,7 @@
 // platform/x11.
 #include "platform/win32/WinTypes.h"
 #include "platform/x11/X11ForeignExpose.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -247,7 +248,7 @@ private:
     xcb_atom_t m_atoms[kAtomCount] = {};
     bool m_pixelsShown = false;
 
-    std::mutex m_mutex; // windows, pending events, clipboard
+    Velk::Platform::CPlatformMutex m_mutex; // windows, pending events, clipboard
     std::map<HWND, CShown> m_windows;
     std::map<DWORD, std::deque<EventPtr>> m_pending;
     std::thread m_reader;
@@ -267,7 +268,7 @@ private:
     };
     std::map<DWORD, SUntold> m_untold;
 
-    std::mutex m_pixelMutex; // the shared segment and the server's use of it
+    Velk::Platform::CPlatformMutex m_pixelMutex; // the shared segment and the server's use of it
     xcb_shm_seg_t m_seg = 0;
     int m_shmId = -1;
     uint8_t* m_shmAddr = nullptr;
@@ -298,7 +299,7 @@ private:
         std::chrono::steady_clock::time_point touched;
     };
     std::vector<CTransfer> m_transfers;
-    std::condition_variable m_selectionArrived;
+    Velk::Platform::CPlatformCondition m_selectionArrived;
     bool m_selectionDone = false;
     bool m_selectionOk = false;
 };

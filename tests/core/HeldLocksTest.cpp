@@ -1,5 +1,6 @@
 #include "core/system/CCriticalSection.h"
 #include "core/system/HeldLocks.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ Velk::System::TRecursiveMutex<ELockKind::MidiSettings> g_recursive;
 TMarkedMutex<std::shared_mutex, ELockKind::Access> g_shared;
 TMarkedMutex<std::timed_mutex, ELockKind::Script> g_timed;
 Velk::System::TMutex<ELockKind::CoreApply> g_everyBuild;
+Velk::Platform::CPlatformMutex g_platform;
+Velk::Platform::CPlatformRecursiveMutex g_platformRecursive;
 
 struct SHold
 {
@@ -55,6 +58,12 @@ const SHold kHolds[] = {
     {"a timed mutex",
      [] { EXPECT_TRUE(g_timed.try_lock_until(std::chrono::system_clock::now() + std::chrono::seconds(1))); },
      [] { g_timed.unlock(); }, "a script engine's lock"},
+    // The platform stand-in's own, below the list.
+    {"a platform mutex", [] { g_platform.lock(); }, [] { g_platform.unlock(); }, "a platform stand-in lock"},
+    {"a platform mutex tried", [] { EXPECT_TRUE(g_platform.try_lock()); }, [] { g_platform.unlock(); },
+     "a platform stand-in lock"},
+    {"a platform recursive mutex twice", [] { g_platformRecursive.lock(), g_platformRecursive.lock(); },
+     [] { g_platformRecursive.unlock(), g_platformRecursive.unlock(); }, "a platform stand-in lock"},
 };
 
 } // namespace
@@ -77,7 +86,7 @@ TEST(HeldLocks, EveryLockFormRecordsItselfWhileHeld)
 // twice and let go once included.
 TEST(HeldLocksDeathTest, TheHostCallCheckNamesTheKindHeld)
 {
-    for (size_t i : {size_t(0), size_t(2), size_t(6)}) {
+    for (size_t i : {size_t(0), size_t(2), size_t(6), size_t(9)}) {
         const SHold& hold = kHolds[i];
         SCOPED_TRACE(hold.what);
         hold.take();
@@ -91,6 +100,12 @@ TEST(HeldLocksDeathTest, TheHostCallCheckNamesTheKindHeld)
     g_recursive.unlock();
     EXPECT_DEATH(CheckNoMarkedLockHeld("a call into the host"), "made holding the MIDI controller's settings lock");
     g_recursive.unlock();
+    CheckNoMarkedLockHeld("a call into the host");
+    g_platformRecursive.lock();
+    g_platformRecursive.lock();
+    g_platformRecursive.unlock();
+    EXPECT_DEATH(CheckNoMarkedLockHeld("a call into the host"), "made holding a platform stand-in lock");
+    g_platformRecursive.unlock();
     CheckNoMarkedLockHeld("a call into the host");
 }
 
@@ -118,6 +133,39 @@ TEST(HeldLocksDeathTest, AConditionsWaitKeepsTheRecordWhole)
     }
     other.join();
     EXPECT_FALSE(HoldsRecordedLock());
+}
+
+// The same for the platform stand-in's condition: a waiting thread holds
+// nothing, a woken one holds its lock once, and the stand-in's own check at
+// its calls out (a window's procedure) sees it.
+TEST(HeldLocksDeathTest, APlatformConditionsWaitKeepsTheCountWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Velk::Platform::CPlatformMutex mutex;
+    Velk::Platform::CPlatformCondition condition;
+    bool ready = false;
+    std::thread other([&] {
+        const std::lock_guard guard(mutex);
+        ready = true;
+        condition.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        condition.wait(lock, [&] {
+            EXPECT_EQ(Velk::Platform::PlatformLocksHeld(), 1);
+            return ready;
+        });
+        EXPECT_FALSE(condition.wait_for(lock, std::chrono::milliseconds(1), [] { return false; }));
+        EXPECT_EQ(condition.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)),
+                  std::cv_status::timeout);
+        EXPECT_EQ(Velk::Platform::PlatformLocksHeld(), 1);
+        EXPECT_DEATH(Velk::Platform::CheckNoPlatformLockHeld("a window procedure call"),
+                     "velk: a window procedure call made holding a platform stand-in lock");
+    }
+    other.join();
+    EXPECT_EQ(Velk::Platform::PlatformLocksHeld(), 0);
+    EXPECT_FALSE(HoldsRecordedLock());
+    Velk::Platform::CheckNoPlatformLockHeld("a window procedure call");
 }
 
 #endif

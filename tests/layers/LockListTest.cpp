@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -97,9 +98,13 @@ std::string CodeOnly(const std::string& text)
 
 // The locks a source declares without a kind of the list: a standard or
 // POSIX lock made there (a guard's type, a reference or a pointer to one made
-// elsewhere is not one), a critical section made without a kind.
+// elsewhere is not one), a critical section made without a kind. The platform
+// stand-in, below the list, wraps its standard locks in its own counted form
+// (platform/runtime/PlatformLocks.h); elsewhere that form names no kind.
 std::vector<SFound> LocksWithoutKind(const std::string& file, const std::string& text)
 {
+    static const std::regex platformBefore(R"(\bTPlatformMutex\s*<\s*$)");
+    const bool inPlatform = file.rfind("platform/", 0) == 0;
     static const std::regex raw(R"(\b(std::(recursive_timed_mutex|recursive_mutex|timed_mutex|)"
                                 R"(shared_timed_mutex|shared_mutex|mutex)|pthread_(mutex|rwlock|spinlock)_t)\b)");
     static const std::regex guardBefore(R"((lock_guard|unique_lock|scoped_lock|shared_lock|TMarkedMutex)\s*<\s*$)");
@@ -117,6 +122,8 @@ std::vector<SFound> LocksWithoutKind(const std::string& file, const std::string&
             const size_t after = line.find_first_not_of(" \t", size_t(it->position() + it->length()));
             const bool refers = after != std::string::npos && (line[after] == '&' || line[after] == '*');
             if (std::regex_search(before, guardBefore))
+                continue;
+            if (inPlatform && std::regex_search(before, platformBefore))
                 continue;
             if (refers && !std::regex_search(before, newBefore))
                 continue;
@@ -140,13 +147,17 @@ bool IsListed(const SFound& lock, const Velk::System::SLockWithoutKind& entry)
     return std::regex_search(lock.text, std::regex(std::string("\\b") + entry.name + "\\b"));
 }
 
-std::vector<SFound> ReadTreeLocks()
+// The sources read, by folder of kFolders.
+using SourceCounts = std::map<std::string, int>;
+
+std::vector<SFound> ReadTreeLocks(SourceCounts& sources)
 {
     const fs::path root = VELK_SOURCE_DIR;
     std::vector<SFound> found;
     for (const char* folder : kFolders) {
         if (!fs::is_directory(root / folder))
             continue;
+        sources[folder];
         for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
             const std::string ext = entry.path().extension().string();
             if (!entry.is_regular_file() || (ext != ".h" && ext != ".hpp" && ext != ".cpp" && ext != ".c"))
@@ -155,6 +166,7 @@ std::vector<SFound> ReadTreeLocks()
             // The list's own wrappers hold the standard locks they mark.
             if (relative == "core/system/HeldLocks.h" || relative == "core/system/CCriticalSection.h")
                 continue;
+            ++sources[folder];
             std::ifstream in(entry.path());
             std::stringstream text;
             text << in.rdbuf();
@@ -167,9 +179,13 @@ std::vector<SFound> ReadTreeLocks()
 
 TEST(LockListTest, EveryLockOfTheTreeIsOfAKindOfTheListOrListedWithout)
 {
-    const auto locks = ReadTreeLocks();
-    ASSERT_FALSE(locks.empty()) << "no lock found under " << VELK_SOURCE_DIR
-                                << " (the platform layer's are listed without a kind)";
+    SourceCounts sources;
+    const auto locks = ReadTreeLocks(sources);
+    // The scan read the tree: every folder there is gave it sources.
+    ASSERT_FALSE(sources.empty()) << "no folder found under " << VELK_SOURCE_DIR;
+    for (const auto& [folder, count] : sources)
+        EXPECT_GT(count, 0) << "no source read under " << folder;
+    EXPECT_TRUE(sources.count("platform") && sources.count("core"));
     std::string report;
     std::set<const Velk::System::SLockWithoutKind*> used;
     for (const SFound& lock : locks) {
@@ -233,6 +249,27 @@ TEST(LockListTest, LockDeclarationsAreFoundAndUsesAndMarkedOnesPass)
     };
     for (const SCase& c : cases)
         EXPECT_EQ(!LocksWithoutKind("a.cpp", c.line).empty(), c.found) << c.line;
+
+    // The stand-in's counted form passes in the platform folder only; a bare
+    // standard lock does not pass there either.
+    struct SPlatformCase
+    {
+        const char* file;
+        const char* line;
+        bool found;
+    };
+    const SPlatformCase platformCases[] = {
+        {"platform/win32/Timers.cpp", "    Velk::Platform::CPlatformMutex mutex;", false},
+        {"platform/runtime/PlatformLocks.h", "using CPlatformMutex = TPlatformMutex<std::mutex>;", false},
+        {"platform/x11/X11PresenterParts.h", "    TPlatformMutex< std::recursive_mutex > m_lock;", false},
+        {"platform/win32/Timers.cpp", "    std::mutex mutex;", true},
+        {"platform/win32/internal/HandleTable.cpp", "    static auto* lock = new std::recursive_mutex;", true},
+        {"platform/x11/X11PresenterParts.h", "    std::mutex m_pixelMutex; TPlatformMutex<std::mutex> m;", true},
+        {"core/system/Threads.cpp", "    Velk::Platform::TPlatformMutex<std::mutex> m_lock;", true},
+        {"gui/platform/X.cpp", "    TPlatformMutex<std::mutex> m_lock;", true},
+    };
+    for (const SPlatformCase& c : platformCases)
+        EXPECT_EQ(!LocksWithoutKind(c.file, c.line).empty(), c.found) << c.file << ": " << c.line;
 
     // Lines are counted through comments that span them.
     const auto found = LocksWithoutKind("a.h", "/* a\n std::mutex in a comment\n*/\nstruct S\n{\n    std::mutex m;\n};\n");

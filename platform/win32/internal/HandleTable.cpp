@@ -1,6 +1,7 @@
 #include "platform/win32/internal/HandleTable.h"
 
 #include "platform/win32/StandInTest.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <array>
 #include <atomic>
@@ -59,9 +60,9 @@ Slot* SlotOf(Table& t, const void* handle)
 
 } // namespace
 
-std::recursive_mutex& TableLock()
+Velk::Platform::CPlatformRecursiveMutex& TableLock()
 {
-    static std::recursive_mutex* lock = new std::recursive_mutex;
+    static Velk::Platform::CPlatformRecursiveMutex* lock = new Velk::Platform::CPlatformRecursiveMutex;
     return *lock;
 }
 
@@ -69,7 +70,7 @@ void* AddObject(std::unique_ptr<CObject> object)
 {
     if (!object)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    std::lock_guard guard(TableLock());
     Table& t = GetTable();
     uint32_t index;
     if (!t.freeSlots.empty()) {
@@ -92,7 +93,7 @@ CObject* FindAnyObject(const void* handle)
 {
     if (!handle)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    std::lock_guard guard(TableLock());
     Slot* slot = SlotOf(GetTable(), handle);
     if (!slot) {
         CountInvalidUse();
@@ -105,7 +106,7 @@ CObject* PeekObject(const void* handle)
 {
     if (!handle)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    std::lock_guard guard(TableLock());
     Slot* slot = SlotOf(GetTable(), handle);
     return slot ? slot->object.get() : nullptr;
 }
@@ -122,7 +123,7 @@ CObject* FindObject(const void* handle, EObjectKind kind)
 
 std::unique_ptr<CObject> RemoveObject(const void* handle)
 {
-    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    std::lock_guard guard(TableLock());
     Table& t = GetTable();
     Slot* slot = SlotOf(t, handle);
     if (!slot)
@@ -139,7 +140,7 @@ std::unique_ptr<CObject> RemoveObject(const void* handle)
 
 void ForEachObject(EObjectKind kind, const std::function<void(void*, CObject&)>& visit)
 {
-    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    std::lock_guard guard(TableLock());
     Table& t = GetTable();
     for (size_t i = 1; i < t.slots.size(); ++i)
         if (t.slots[i].object && t.slots[i].object->GetKind() == kind)
@@ -159,7 +160,7 @@ using namespace Velk::Platform::Detail;
 
 int LiveObjects()
 {
-    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    std::lock_guard guard(TableLock());
     int n = 0;
     for (int c : GetTable().live)
         n += c;
@@ -168,7 +169,7 @@ int LiveObjects()
 
 int LiveObjects(EObjectKind kind)
 {
-    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    std::lock_guard guard(TableLock());
     return GetTable().live[size_t(kind)];
 }
 
@@ -178,7 +179,7 @@ std::string DescribeLiveObjects()
                                          "Brush",  "Pen",    "Cursor",      "Icon",      "Menu",
                                          "Accelerator", "ImageList", "GLContext"};
     static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(EObjectKind::Count));
-    std::lock_guard<std::recursive_mutex> guard(TableLock());
+    std::lock_guard guard(TableLock());
     std::string text;
     for (size_t i = 0; i < size_t(EObjectKind::Count); ++i) {
         const int n = GetTable().live[i];

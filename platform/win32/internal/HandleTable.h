@@ -5,6 +5,7 @@
 // or foreign handle is recognised instead of being followed.
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinTypes.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <functional>
 #include <memory>
@@ -36,7 +37,7 @@ private:
 // as GDI objects are (one thread at a time). It comes first in the lock order
 // of the stand-in (then the timer table's, the queue registry's, a queue's:
 // internal/Queues.h).
-std::recursive_mutex& TableLock();
+Velk::Platform::CPlatformRecursiveMutex& TableLock();
 
 // Stores the object and returns its new handle (null when the table is full).
 void* AddObject(std::unique_ptr<CObject> object);

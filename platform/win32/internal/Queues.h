@@ -7,6 +7,7 @@
 // window tree under it takes the table lock first).
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
+#include "platform/runtime/PlatformLocks.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -66,8 +67,8 @@ public:
     const DWORD thread;
     // Last in the lock order (see the top of this file): nothing that takes
     // the table, timer or registry lock runs while it is held.
-    std::mutex mutex;
-    std::condition_variable wake;
+    Velk::Platform::CPlatformMutex mutex;
+    Velk::Platform::CPlatformCondition wake;
     std::deque<std::shared_ptr<CSentRecord>> sent;
     std::deque<CPostedRecord> posted;
     std::deque<CInputRecord> input;
