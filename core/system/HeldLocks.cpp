@@ -2,12 +2,7 @@
 
 #include "platform/runtime/PlatformLocks.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
-
-// The sanitizers' stack printer, where the build has one: the stack names the path that broke the rule.
-extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
 
 namespace Velk::System {
 
@@ -86,26 +81,12 @@ bool HoldsRecordedLock()
 }
 
 #ifndef NDEBUG
-namespace {
-
-[[noreturn]] void StopHolding(const char* what, const char* lock)
-{
-    std::fprintf(stderr, "velk: %s made holding %s\n", what, lock);
-    if (__sanitizer_print_stack_trace)
-        __sanitizer_print_stack_trace();
-    std::fflush(stderr);
-    std::abort();
-}
-
-} // namespace
-
 void CheckNoMarkedLockHeld(const char* what)
 {
     for (int kind = 0; kind < int(ELockKind::kCount); ++kind)
         if (t_held[kind] > 0)
-            StopHolding(what, kNames[kind]);
-    if (Platform::PlatformLocksHeld() > 0)
-        StopHolding(what, "a platform stand-in lock");
+            Platform::StopForLockHeld(what, kNames[kind]);
+    Platform::CheckNoPlatformLockHeld(what);
 }
 
 #endif

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/runtime/CountedLocks.h"
+
 #include <array>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <utility>
 
 namespace Velk::System {
 
@@ -108,71 +107,10 @@ void CheckNoMarkedLockHeld(const char* what);
 inline void CheckNoMarkedLockHeld(const char*) {}
 #endif
 
-// A standard mutex (plain, recursive, timed or shared) that records itself
-// while held.
-template <class TMutex, ELockKind Kind>
-class TMarkedMutex
+// How a lock of a kind records itself while held.
+template <ELockKind Kind>
+struct SKindRecord
 {
-public:
-    void lock()
-    {
-        m_mutex.lock();
-        Taken();
-    }
-    bool try_lock()
-    {
-        if (!m_mutex.try_lock())
-            return false;
-        Taken();
-        return true;
-    }
-    void unlock()
-    {
-        Released();
-        m_mutex.unlock();
-    }
-    template <class TDuration>
-    bool try_lock_for(const TDuration& duration)
-        requires requires(TMutex& m) { m.try_lock_for(duration); }
-    {
-        if (!m_mutex.try_lock_for(duration))
-            return false;
-        Taken();
-        return true;
-    }
-    template <class TTime>
-    bool try_lock_until(const TTime& time)
-        requires requires(TMutex& m) { m.try_lock_until(time); }
-    {
-        if (!m_mutex.try_lock_until(time))
-            return false;
-        Taken();
-        return true;
-    }
-    void lock_shared()
-        requires requires(TMutex& m) { m.lock_shared(); }
-    {
-        m_mutex.lock_shared();
-        Taken();
-    }
-    bool try_lock_shared()
-        requires requires(TMutex& m) { m.try_lock_shared(); }
-    {
-        if (!m_mutex.try_lock_shared())
-            return false;
-        Taken();
-        return true;
-    }
-    void unlock_shared()
-        requires requires(TMutex& m) { m.unlock_shared(); }
-    {
-        Released();
-        m_mutex.unlock_shared();
-    }
-
-private:
-    friend class CMarkedCondition;
-
     static void Taken()
     {
         if constexpr (IsRecorded(Kind))
@@ -183,82 +121,17 @@ private:
         if constexpr (IsRecorded(Kind))
             MarkLockReleased(Kind);
     }
-
-    TMutex m_mutex;
 };
 
+// A standard mutex (plain, recursive, timed or shared) that records itself
+// while held, and the condition to wait on a plain one with: the wait lets
+// the lock and its record go.
+template <class TMutex, ELockKind Kind>
+using TMarkedMutex = Velk::Platform::TCountedMutex<TMutex, SKindRecord<Kind>>;
 template <ELockKind Kind>
 using TMutex = TMarkedMutex<std::mutex, Kind>;
 template <ELockKind Kind>
 using TRecursiveMutex = TMarkedMutex<std::recursive_mutex, Kind>;
-
-// A condition variable for a marked std::mutex: while it waits the lock is let
-// go, and so is its record.
-class CMarkedCondition
-{
-public:
-    void notify_one() noexcept { m_condition.notify_one(); }
-    void notify_all() noexcept { m_condition.notify_all(); }
-
-    template <ELockKind Kind>
-    void wait(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock)
-    {
-        Wait(lock, [&](std::unique_lock<std::mutex>& inner) {
-            m_condition.wait(inner);
-            return true;
-        });
-    }
-    template <ELockKind Kind, class TPredicate>
-    void wait(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock, TPredicate predicate)
-    {
-        while (!predicate())
-            wait(lock);
-    }
-    template <ELockKind Kind, class TClock, class TDuration>
-    std::cv_status wait_until(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock,
-                              const std::chrono::time_point<TClock, TDuration>& time)
-    {
-        std::cv_status status = std::cv_status::no_timeout;
-        Wait(lock, [&](std::unique_lock<std::mutex>& inner) {
-            status = m_condition.wait_until(inner, time);
-            return true;
-        });
-        return status;
-    }
-    template <ELockKind Kind, class TClock, class TDuration, class TPredicate>
-    bool wait_until(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock,
-                    const std::chrono::time_point<TClock, TDuration>& time, TPredicate predicate)
-    {
-        while (!predicate())
-            if (wait_until(lock, time) == std::cv_status::timeout)
-                return predicate();
-        return true;
-    }
-    template <ELockKind Kind, class TRep, class TPeriod>
-    std::cv_status wait_for(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock,
-                            const std::chrono::duration<TRep, TPeriod>& duration)
-    {
-        return wait_until(lock, std::chrono::steady_clock::now() + duration);
-    }
-    template <ELockKind Kind, class TRep, class TPeriod, class TPredicate>
-    bool wait_for(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock,
-                  const std::chrono::duration<TRep, TPeriod>& duration, TPredicate predicate)
-    {
-        return wait_until(lock, std::chrono::steady_clock::now() + duration, std::move(predicate));
-    }
-
-private:
-    template <ELockKind Kind, class TWait>
-    static void Wait(std::unique_lock<TMarkedMutex<std::mutex, Kind>>& lock, TWait&& waitOn)
-    {
-        std::unique_lock<std::mutex> inner(lock.mutex()->m_mutex, std::adopt_lock);
-        TMarkedMutex<std::mutex, Kind>::Released();
-        waitOn(inner);
-        TMarkedMutex<std::mutex, Kind>::Taken();
-        inner.release();
-    }
-
-    std::condition_variable m_condition;
-};
+using CMarkedCondition = Velk::Platform::CCountedCondition;
 
 } // namespace Velk::System

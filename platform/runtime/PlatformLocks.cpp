@@ -20,9 +20,13 @@ int PlatformLocksHeld()
 #ifndef NDEBUG
 void CheckNoPlatformLockHeld(const char* what)
 {
-    if (t_held <= 0)
-        return;
-    std::fprintf(stderr, "velk: %s made holding a platform stand-in lock\n", what);
+    if (t_held > 0)
+        StopForLockHeld(what, "a platform stand-in lock");
+}
+
+void StopForLockHeld(const char* what, const char* lock)
+{
+    std::fprintf(stderr, "velk: %s made holding %s\n", what, lock);
     if (__sanitizer_print_stack_trace)
         __sanitizer_print_stack_trace();
     std::fflush(stderr);

@@ -164,7 +164,8 @@ std::vector<SFound> ReadTreeLocks(SourceCounts& sources)
                 continue;
             const std::string relative = entry.path().lexically_relative(root).generic_string();
             // The list's own wrappers hold the standard locks they mark.
-            if (relative == "core/system/HeldLocks.h" || relative == "core/system/CCriticalSection.h")
+            if (relative == "core/system/HeldLocks.h" || relative == "core/system/CCriticalSection.h" ||
+                relative == "platform/runtime/CountedLocks.h")
                 continue;
             ++sources[folder];
             std::ifstream in(entry.path());
