@@ -61,6 +61,11 @@ Velk::Platform::Test::MenuResponder& Responder()
     return *responder;
 }
 
+// The popup menus the calling thread tracks (one inside another's choice
+// is a new loop), and whether EndMenu asked the innermost to end.
+thread_local int t_tracking = 0;
+thread_local bool t_endAsked = false;
+
 // System menus live with their window.
 std::map<HWND, HMENU>& SystemMenus()
 {
@@ -401,9 +406,15 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int /*reserved*/, HW
     // Without a test's responder, a presenter lets the user choose.
     Velk::Platform::CheckNoPlatformLockHeld("a menu's choice");
     const Velk::Platform::Detail::CPresenterHooks* hooks = Velk::Platform::Detail::PresenterHooks();
-    const std::vector<int> path = responder ? responder(handle, owner, POINT{x, y})
-                                  : hooks && hooks->trackMenu ? hooks->trackMenu(handle, owner, POINT{x, y})
-                                                              : std::vector<int>();
+    const bool outerEndAsked = std::exchange(t_endAsked, false);
+    ++t_tracking;
+    std::vector<int> path = responder ? responder(handle, owner, POINT{x, y})
+                            : hooks && hooks->trackMenu ? hooks->trackMenu(handle, owner, POINT{x, y})
+                                                        : std::vector<int>();
+    --t_tracking;
+    // A menu ended meanwhile chose nothing, whatever its loop came back with.
+    if (std::exchange(t_endAsked, outerEndAsked))
+        path.clear();
     // Follow the path: every step an enabled item, sub-menus on the way.
     HMENU menu = handle;
     for (size_t step = 0; step < path.size(); ++step) {
@@ -431,6 +442,16 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int /*reserved*/, HW
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL EndMenu()
+{
+    if (t_tracking == 0)
+        return FALSE;
+    // Called on this thread, so from inside the menu's loop: the loop sees
+    // it as the call returns.
+    t_endAsked = true;
+    return TRUE;
 }
 
 HMENU GetSystemMenu(HWND window, BOOL revert)
@@ -503,12 +524,26 @@ int TranslateAcceleratorW(HWND window, HACCEL handle, MSG* message)
     return 0;
 }
 
+namespace Velk::Platform::Detail {
+
+bool MenuEndAsked()
+{
+    return t_endAsked;
+}
+
+} // namespace Velk::Platform::Detail
+
 namespace Velk::Platform::Test {
 
 MenuResponder SetMenuResponder(MenuResponder responder)
 {
     std::lock_guard guard(g_responderLock);
     return std::exchange(Responder(), std::move(responder));
+}
+
+bool MenuEndAsked()
+{
+    return Detail::MenuEndAsked();
 }
 
 } // namespace Velk::Platform::Test

@@ -68,6 +68,9 @@ bool GetTooltipState(HWND tooltip, TooltipState& state);
 // dismissed. Returns the previous responder.
 using MenuResponder = std::function<std::vector<int>(HMENU menu, HWND owner, POINT screen)>;
 MenuResponder SetMenuResponder(MenuResponder responder);
+// Whether EndMenu asked the menu the calling thread tracks to end: a
+// responder that takes the thread's messages as a live menu does stops then.
+bool MenuEndAsked();
 
 // File dialogs: what the call was given, and the answer.
 struct FileDialogRequest

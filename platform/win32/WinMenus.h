@@ -100,6 +100,9 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 // Without TPM_RETURNCMD: whether an item was chosen; the choice goes to the
 // owner as WM_MENUCOMMAND (menus with MNS_NOTIFYBYPOS) or WM_COMMAND, posted.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+// Ends the popup menu the calling thread tracks, unchosen: TrackPopupMenu
+// returns as if it was dismissed. FALSE when the thread tracks none.
+BOOL EndMenu();
 // A window's system menu (made on first use; "&Close" is SC_CLOSE).
 HMENU GetSystemMenu(HWND window, BOOL revert);
 

@@ -7,6 +7,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
+#include "platform/win32/internal/PresenterHooks.h"
 #include "platform/x11/X11ModalWindow.h"
 #include "platform/x11/X11Presenter.h"
 
@@ -311,8 +312,9 @@ std::vector<int> TrackMenuLive(HMENU menu, HWND owner, POINT screen)
     };
 
     MSG msg;
-    // A lost display closes the menu's windows: the menu ends unchosen.
-    while (!done && !levels.empty() && IsConnected() && IsWindow(levels.front().window)) {
+    // A lost display closes the menu's windows, and EndMenu ends the loop:
+    // the menu ends unchosen.
+    while (!done && !levels.empty() && IsConnected() && IsWindow(levels.front().window) && !Detail::MenuEndAsked()) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0)

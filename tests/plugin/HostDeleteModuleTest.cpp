@@ -1,14 +1,15 @@
 // A host unloads a plug-in's module as soon as it deleted its last instance:
 // when delete returns, the framework user's core (its class, filter chain and
 // destructors, code of that module) is gone and nothing of it runs again, on
-// any thread, whether the editor is open, a settings dialog is up, another
-// host thread is inside a call of ours, or the host's callbacks chain through
+// any thread, whether the editor is open, a settings dialog, a popup menu or
+// a file dialog is up, another host thread is inside a call of ours, or the host's callbacks chain through
 // many instances and delete their own.
 #include "audio/plugin/core/CAudioPluginInternalsBase.h"
 #include "audio/plugin/core/CHostDoor.h"
 #include "audio/plugin/gui/CAudioPluginSkinGUI.h"
 #include "core/events/ICommand.h"
 #include "gui/windows/WindowClasses.h"
+#include "platform/win32/StandInControlsTest.h"
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/PluginCoreFixture.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -97,6 +99,46 @@ void Settle()
     StandIn::PumpMessages();
 }
 
+// The stand-in's menu and file dialog answered for the time of a scope; the
+// dialog's window is a popup owned by the editor's top-level window, active
+// while it is up, as a live one is.
+class CResponders
+{
+public:
+    CResponders(StandIn::MenuResponder menu, StandIn::FileDialogResponder file)
+        : m_menu(StandIn::SetMenuResponder(std::move(menu))), m_file(StandIn::SetFileDialogResponder(std::move(file)))
+    {
+    }
+    ~CResponders()
+    {
+        StandIn::SetMenuResponder(std::move(m_menu));
+        StandIn::SetFileDialogResponder(std::move(m_file));
+    }
+    CResponders(const CResponders&) = delete;
+    CResponders& operator=(const CResponders&) = delete;
+
+    static HWND OpenBox(HWND owner)
+    {
+        static const ATOM kClass = [] {
+            WNDCLASSEXW type {};
+            type.cbSize = sizeof(type);
+            type.lpfnWndProc = DefWindowProcW;
+            type.lpszClassName = u"HostDeleteModule.Box";
+            return RegisterClassExW(&type);
+        }();
+        EXPECT_NE(kClass, 0);
+        const HWND box = CreateWindowExW(0, u"HostDeleteModule.Box", u"Open", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0,
+                                         0, 200, 100, owner ? GetAncestor(owner, GA_ROOT) : nullptr, nullptr, nullptr,
+                                         nullptr);
+        SetActiveWindow(box);
+        return box;
+    }
+
+private:
+    StandIn::MenuResponder m_menu;
+    StandIn::FileDialogResponder m_file;
+};
+
 class HostDeleteModule : public VelkPluginTest::PluginCoreFixture
 {
 protected:
@@ -127,6 +169,8 @@ enum class EAround
 {
     EditorOpen,
     SettingsDialogUp,
+    PopupMenuUp,
+    FileDialogUp,
     EditorClosedFirst,
     AnotherThreadInsideAPresetsRefresh,
 };
@@ -146,6 +190,8 @@ TEST_F(HostDeleteModule, WhenDeleteReturnsTheCoreIsGoneAndTheModuleMayGo)
     } rows[] = {
         {"the editor open", EAround::EditorOpen},
         {"a settings dialog up", EAround::SettingsDialogUp},
+        {"the presets menu up", EAround::PopupMenuUp},
+        {"the Load... file dialog up", EAround::FileDialogUp},
         {"the editor closed first", EAround::EditorClosedFirst},
         {"another host thread inside a presets refresh", EAround::AnotherThreadInsideAPresetsRefresh},
     };
@@ -170,6 +216,15 @@ TEST_F(HostDeleteModule, WhenDeleteReturnsTheCoreIsGoneAndTheModuleMayGo)
             done = true;
         };
         std::thread host, refresher;
+        // A menu or dialog that takes this thread's messages as a live one
+        // does until it is ended; inside it the host deletes on its thread.
+        bool endedBeforeDelete = false;
+        const auto liveUntil = [&](const std::function<bool()>& ended) {
+            host = std::thread(deleteAndUnload);
+            PumpUntil([&] { return ended() || done.load(); });
+            endedBeforeDelete = ended() && !done.load();
+        };
+        std::optional<CResponders> responders;
         switch (row.around) {
         case EAround::EditorOpen:
             OpenEditor(*core);
@@ -182,6 +237,28 @@ TEST_F(HostDeleteModule, WhenDeleteReturnsTheCoreIsGoneAndTheModuleMayGo)
             StandIn::AddModalStep([&] { host = std::thread(deleteAndUnload); }, "a host thread deletes");
             gui->OpenPresetSettings();
             StandIn::ClearModalScript();
+            break;
+        }
+        case EAround::PopupMenuUp:
+        case EAround::FileDialogUp: {
+            OpenEditor(*core);
+            auto* gui = &dynamic_cast<CAudioPluginSkinGUI&>(*core->GetPluginGUI());
+            // A choice the menu comes back with once ended is not taken.
+            responders.emplace([&](HMENU, HWND, POINT) {
+                liveUntil([] { return StandIn::MenuEndAsked(); });
+                return std::vector<int> {0};
+            },
+                               [&](const StandIn::FileDialogRequest& request) {
+                                   const HWND box = CResponders::OpenBox(request.owner);
+                                   liveUntil([box] { return !IsWindow(box); });
+                                   if (IsWindow(box))
+                                       DestroyWindow(box);
+                                   return StandIn::FileDialogAnswer {};
+                               });
+            // As the skin's buttons run them: posted to the window's thread.
+            gui->GetAction(row.around == EAround::PopupMenuUp ? CAudioPluginSkinGUI::kOpenPresetsMenu
+                                                               : CAudioPluginSkinGUI::kLoadPreset)
+                .Execute();
             break;
         }
         case EAround::EditorClosedFirst:
@@ -214,6 +291,9 @@ TEST_F(HostDeleteModule, WhenDeleteReturnsTheCoreIsGoneAndTheModuleMayGo)
         }
         EXPECT_TRUE(PumpUntil([&] { return done.load(); })) << "delete did not return";
         host.join();
+        responders.reset();
+        if (row.around == EAround::PopupMenuUp || row.around == EAround::FileDialogUp)
+            EXPECT_TRUE(endedBeforeDelete) << "the menu or dialog was not ended for the delete";
         // Whatever was left for this thread would run now.
         Settle();
         EXPECT_TRUE(destroyedWhenReturned.load()) << "the core was destroyed after delete returned";

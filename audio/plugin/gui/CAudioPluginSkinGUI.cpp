@@ -15,11 +15,13 @@
 #include "core/serialization/IHistoryManager.h"
 #include "core/files/FileSystem.h"
 #include "gui/core/ThreadInvokers.h"
+#include "platform/win32/WinMenus.h"
 #include "platform/win32/WinUser.h"
 
 #include <cmath>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace Velk::Audio::Plugin {
 
@@ -530,16 +532,27 @@ bool CAudioPluginSkinGUI::QueueDestruction(std::function<void()> destroy)
 void CAudioPluginSkinGUI::AskWindowWorkToEnd()
 {
     CloseSettingsDialog();
-    // A message box of the skin is modal: the active window of this thread
-    // while it is up. Closed, its action goes on as when the user closes it.
-    const std::shared_ptr<Velk::AppEngine::CSkinAuthority>& authority = m_SkinWidget.GetAuthority();
+    // A popup menu of the window's work ends unchosen.
+    EndMenu();
+    // A modal window the window's work waits in (a message box of the skin or
+    // of ours, a file dialog, a box over that dialog) is the active window of
+    // this thread, owned through a chain by the window's own top-level window:
+    // each of that chain is closed, as when the user closes it, and its work
+    // goes on. Another window of the thread that is active (a host's) is not
+    // the window's work.
     const HWND window = m_SkinWidget.GetHandle();
     const HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
-    if (!authority || !authority->IsContentBoxUp())
-        return;
-    const HWND box = GetActiveWindow();
-    if (box && box != top && IsWindow(box) && !(GetWindowLongPtrW(box, GWL_STYLE) & WS_CHILD))
-        PostMessageW(box, WM_CLOSE, 0, 0);
+    std::vector<HWND> chain;
+    for (HWND box = GetActiveWindow(); top && box && box != top && chain.size() < 16; box = GetWindow(box, GW_OWNER)) {
+        if (!IsWindow(box) || (GetWindowLongPtrW(box, GWL_STYLE) & WS_CHILD))
+            return;
+        chain.push_back(box);
+        if (GetWindow(box, GW_OWNER) == top) {
+            for (const HWND each : chain)
+                PostMessageW(each, WM_CLOSE, 0, 0);
+            return;
+        }
+    }
 }
 
 void CAudioPluginSkinGUI::OnDispatchLeft()

@@ -39,6 +39,10 @@ struct CPresenterHooks
     Test::ColorDialogAnswer (*colorDialog)(const Test::ColorDialogRequest& request) = nullptr;
 };
 
+// Whether EndMenu asked the popup menu this thread tracks to end: a live
+// menu's loop ends unchosen.
+bool MenuEndAsked();
+
 // Installs the presenter's hooks (null: none). The hooks must stay valid
 // until they are replaced.
 void SetPresenterHooks(const CPresenterHooks* hooks);
