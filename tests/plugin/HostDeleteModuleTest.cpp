@@ -292,8 +292,9 @@ TEST_F(HostDeleteModule, WhenDeleteReturnsTheCoreIsGoneAndTheModuleMayGo)
         EXPECT_TRUE(PumpUntil([&] { return done.load(); })) << "delete did not return";
         host.join();
         responders.reset();
-        if (row.around == EAround::PopupMenuUp || row.around == EAround::FileDialogUp)
+        if (row.around == EAround::PopupMenuUp || row.around == EAround::FileDialogUp) {
             EXPECT_TRUE(endedBeforeDelete) << "the menu or dialog was not ended for the delete";
+        }
         // Whatever was left for this thread would run now.
         Settle();
         EXPECT_TRUE(destroyedWhenReturned.load()) << "the core was destroyed after delete returned";
