@@ -1,7 +1,8 @@
 // The product's window on a real X display (an Xvfb of the test's own): it
 // maps at its client size with the stand-in's pixels, a knob dragged through
 // XTest lands where the injected drag lands, the footer's zoom resizes the X
-// window, a right click opens a control menu, timer proxies tick in real time,
+// window, a right click opens a control menu (a delete from a host's thread
+// ends it), timer proxies tick in real time,
 // and `velk-host gui --show` runs until the close request, or fails without
 // (or after losing) a display; under openbox at 192 DPI its menu button opens
 // the main menu through fresh starts, dialogs, zoom and DPI changes.
@@ -483,6 +484,51 @@ TEST_F(PluginWindowX11Test, ARightClickOnSendGainOpensItsMenuAsAnOverrideRedirec
     EXPECT_EQ(send->GetType(), 0);
     EXPECT_EQ(X11::ErrorCount(), 0);
     host.Close();
+}
+
+// A host deletes the instance on its own thread while the person has a
+// control menu open in the editor (the menu's loop runs on the window's
+// thread): the menu ends unchosen and delete returns with the core gone,
+// without waiting out its bound for the window's thread.
+TEST_F(PluginWindowX11Test, ADeleteWhileTheUserHasAMenuOpenEndsTheMenuAndReturnsAtOnce)
+{
+    ASSERT_TRUE(ConnectPresenter());
+    auto core = MakeCore();
+    Velk::GUI::CFrameWindow frame;
+    ASSERT_TRUE(frame.Create(nullptr));
+    SetWindowPos(frame.GetHandle(), nullptr, 0, 0, 640, 420, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(clock.Create(nullptr));
+    ASSERT_TRUE(core->LoadPluginModel(clock.GetTimerProvider(), &modelThread));
+    auto& gui = dynamic_cast<CAudioPluginSkinGUI&>(*core->CreatePluginGUI());
+    gui.GetSkinWidget().GetSkinHost().SetShowMessages(false);
+    ASSERT_TRUE(gui.AttachToParentWindow(frame.GetHandle()));
+    ShowWindow(frame.GetHandle(), SW_SHOW);
+    ASSERT_TRUE(WaitReady(frame.GetHandle())) << "the window never showed ready for input";
+    const uint32_t xid = X11::WindowOf(frame.GetHandle());
+
+    // The menu's loop runs inside this thread's pump: the person, then the
+    // host, act from another thread.
+    std::atomic<bool> menuUp {false}, done {false}, menuGoneWhenReturned {false};
+    std::atomic<int64_t> deleteMs {-1};
+    std::thread host([&, doomed = core.release()] {
+        VelkTest::CXUser hand(s_xvfb->Display());
+        hand.Click(xid, kSendX, kSendValueY, 3);
+        menuUp = hand.WaitForReady(nullptr, 60) != 0;
+        const auto start = Clock::now();
+        delete doomed;
+        deleteMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        menuGoneWhenReturned = hand.Find(nullptr) == 0;
+        done = true;
+    });
+    EXPECT_TRUE(PumpLive([&] { return done.load(); }, 60)) << "delete did not return";
+    host.join();
+    EXPECT_TRUE(menuUp.load()) << "no menu window came up";
+    EXPECT_TRUE(menuGoneWhenReturned.load()) << "the menu was still up when delete returned";
+    // The bound a delete waits for the window's thread is 10 s.
+    EXPECT_LT(deleteMs.load(), 8000);
+    EXPECT_EQ(X11::ErrorCount(), 0);
+    frame.DestroySystemObject();
+    PumpFor(100);
 }
 
 // A proxy of the window's thread that counts its refreshes.
