@@ -110,12 +110,13 @@ TEST(HeldLocksDeathTest, TheHostCallCheckNamesTheKindHeld)
 }
 
 // A wait lets the lock and its record go and takes both back: woken, timed
-// out or with a predicate, the record counts the lock once.
-TEST(HeldLocksDeathTest, AConditionsWaitKeepsTheRecordWhole)
+// out or with a predicate, the record counts the lock once (one of ours, and
+// the platform stand-in's, whose own check at its calls out sees it too).
+template <class TLock>
+void CheckAWaitKeepsTheRecordWhole(const std::function<void()>& checkHeld)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Velk::System::TMutex<ELockKind::Leaf> mutex;
-    CMarkedCondition condition;
+    TLock mutex;
+    CMarkedCondition condition; // the platform stand-in's is the same
     bool ready = false;
     std::thread other([&] {
         // Takes the lock the waiter let go while waiting.
@@ -129,42 +130,26 @@ TEST(HeldLocksDeathTest, AConditionsWaitKeepsTheRecordWhole)
         EXPECT_TRUE(HoldsRecordedLock());
         EXPECT_FALSE(condition.wait_for(lock, std::chrono::milliseconds(1), [] { return false; }));
         EXPECT_EQ(condition.wait_for(lock, std::chrono::milliseconds(1)), std::cv_status::timeout);
-        EXPECT_DEATH(CheckNoMarkedLockHeld("a call into the host"), "made holding a leaf lock");
-    }
-    other.join();
-    EXPECT_FALSE(HoldsRecordedLock());
-}
-
-// The same for the platform stand-in's condition: a waiting thread holds
-// nothing, a woken one holds its lock once, and the stand-in's own check at
-// its calls out (a window's procedure) sees it.
-TEST(HeldLocksDeathTest, APlatformConditionsWaitKeepsTheCountWhole)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Velk::Platform::CPlatformMutex mutex;
-    Velk::Platform::CPlatformCondition condition;
-    bool ready = false;
-    std::thread other([&] {
-        const std::lock_guard guard(mutex);
-        ready = true;
-        condition.notify_all();
-    });
-    {
-        std::unique_lock lock(mutex);
-        condition.wait(lock, [&] {
-            EXPECT_EQ(Velk::Platform::PlatformLocksHeld(), 1);
-            return ready;
-        });
-        EXPECT_FALSE(condition.wait_for(lock, std::chrono::milliseconds(1), [] { return false; }));
         EXPECT_EQ(condition.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)),
                   std::cv_status::timeout);
-        EXPECT_EQ(Velk::Platform::PlatformLocksHeld(), 1);
-        EXPECT_DEATH(Velk::Platform::CheckNoPlatformLockHeld("a window procedure call"),
-                     "velk: a window procedure call made holding a platform stand-in lock");
+        checkHeld();
     }
     other.join();
-    EXPECT_EQ(Velk::Platform::PlatformLocksHeld(), 0);
     EXPECT_FALSE(HoldsRecordedLock());
+    EXPECT_EQ(Velk::Platform::PlatformLocksHeld(), 0);
+}
+
+TEST(HeldLocksDeathTest, AConditionsWaitKeepsTheRecordWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CheckAWaitKeepsTheRecordWhole<Velk::System::TMutex<ELockKind::Leaf>>(
+        [] { EXPECT_DEATH(CheckNoMarkedLockHeld("a call into the host"), "made holding a leaf lock"); });
+    CheckAWaitKeepsTheRecordWhole<Velk::Platform::CPlatformMutex>([] {
+        EXPECT_EQ(Velk::Platform::PlatformLocksHeld(), 1);
+        EXPECT_DEATH(CheckNoMarkedLockHeld("a call into the host"), "made holding a platform stand-in lock");
+        EXPECT_DEATH(Velk::Platform::CheckNoPlatformLockHeld("a window procedure call"),
+                     "velk: a window procedure call made holding a platform stand-in lock");
+    });
     Velk::Platform::CheckNoPlatformLockHeld("a window procedure call");
 }
 
