@@ -9,6 +9,7 @@
 #include "platform/win32/WinDpi.h"
 #include "platform/win32/WinOle.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/support/TestWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -122,13 +123,7 @@ TEST_F(EventsWindowTest, PositionsAndSizesAreLogicalAtTheWindowDpi)
     const StandIn::MonitorSpec monitors[] = {{RECT{0, 0, 1920, 1080}, 144}};
     StandIn::SetMonitors(monitors, 1);
     SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    static const ATOM atom = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"Velk::Test::Plain";
-        return RegisterClassExW(&wc);
-    }();
+    static const ATOM atom = VelkTest::RegisterTestWindowClass(u"Velk::Test::Plain", DefWindowProcW);
     ASSERT_NE(atom, 0);
     HWND w = CreateWindowExW(0, u"Velk::Test::Plain", u"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr,
                              nullptr);

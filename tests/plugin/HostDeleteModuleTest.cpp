@@ -14,6 +14,7 @@
 #include "platform/win32/WinUser.h"
 #include "tests/plugin/PluginCoreFixture.h"
 #include "tests/support/QueuedInvoker.h"
+#include "tests/support/TestWindowClass.h"
 #include "tests/plugin/SettingsDialogSteps.h"
 #include "tests/plugins/core/ModuleCoreRecord.h"
 
@@ -119,13 +120,7 @@ public:
 
     static HWND OpenBox(HWND owner)
     {
-        static const ATOM kClass = [] {
-            WNDCLASSEXW type {};
-            type.cbSize = sizeof(type);
-            type.lpfnWndProc = DefWindowProcW;
-            type.lpszClassName = u"HostDeleteModule.Box";
-            return RegisterClassExW(&type);
-        }();
+        static const ATOM kClass = VelkTest::RegisterTestWindowClass(u"HostDeleteModule.Box", DefWindowProcW);
         EXPECT_NE(kClass, 0);
         const HWND box = CreateWindowExW(0, u"HostDeleteModule.Box", u"Open", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0,
                                          0, 200, 100, owner ? GetAncestor(owner, GA_ROOT) : nullptr, nullptr, nullptr,

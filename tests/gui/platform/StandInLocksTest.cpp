@@ -6,6 +6,7 @@
 #include "platform/win32/Shell.h"
 #include "platform/win32/WinUser.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/support/TestWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        static const ATOM atom = [] {
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = CountingProc;
-            wc.lpszClassName = u"Velk::Test::Counting";
-            return RegisterClassExW(&wc);
-        }();
+        static const ATOM atom = VelkTest::RegisterTestWindowClass(u"Velk::Test::Counting", CountingProc);
         ASSERT_NE(atom, 0);
         m_window = CreateWindowExW(0, u"Velk::Test::Counting", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                    nullptr, nullptr);

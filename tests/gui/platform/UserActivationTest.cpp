@@ -4,6 +4,7 @@
 #include "platform/win32/StandInTest.h"
 #include "platform/win32/WinUser.h"
 #include "tests/gui/GuiFixture.h"
+#include "tests/support/TestWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,7 @@ protected:
         t_takes = &takes;
         t_users = &users;
         t_inputs = &inputs;
-        static const ATOM atom = [] {
-            WNDCLASSEXW wc {};
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = TakingProc;
-            wc.lpszClassName = u"Velk::Test::Taking";
-            return RegisterClassExW(&wc);
-        }();
+        static const ATOM atom = VelkTest::RegisterTestWindowClass(u"Velk::Test::Taking", TakingProc);
         ASSERT_NE(atom, 0);
         window = CreateWindowExW(0, u"Velk::Test::Taking", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                  nullptr, nullptr, nullptr);

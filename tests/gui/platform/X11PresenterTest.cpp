@@ -23,6 +23,7 @@
 #include "tests/support/LiveLoop.h"
 #include "tests/support/RunQueueWait.h"
 #include "tests/support/Xvfb.h"
+#include "tests/support/TestWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -273,13 +274,7 @@ protected:
         ASSERT_FALSE(s_program.empty()) << "Xvfb is not installed (Debian package xvfb)";
         ASSERT_NE(s_xvfb, nullptr) << s_why;
         GuiTest::SetUp();
-        static const ATOM atom = [] {
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = PatternProc;
-            wc.lpszClassName = u"Velk::Test::X11Pattern";
-            return RegisterClassExW(&wc);
-        }();
+        static const ATOM atom = VelkTest::RegisterTestWindowClass(u"Velk::Test::X11Pattern", PatternProc);
         ASSERT_NE(atom, 0);
         m_user = std::make_unique<VelkTest::CXUser>(s_xvfb->Display());
         ASSERT_TRUE(m_user->IsConnected());
