@@ -474,6 +474,9 @@ void HostInstancesStress::RunSeed(unsigned seed)
     thread_local int t_hostLockHeld = 0;
     thread_local int t_callbackDepth = 0;
     thread_local bool t_worker = false;
+    // A worker whose host callback on A joins it: A runs no timer until it
+    // is done.
+    thread_local bool t_workerOfA = false;
     thread_local SInstance* t_deleteInCallback = nullptr;
     struct SChain
     {
@@ -589,9 +592,10 @@ void HostInstancesStress::RunSeed(unsigned seed)
         return open.empty() ? nullptr : open[r() % open.size()];
     };
     // Waits (on a host thread) until A has run the model's timers `rounds`
-    // times more; false when A did not within a second.
+    // times more; false when A did not within a second, and at once where A
+    // waits for this thread.
     const auto timersRan = [&](int rounds) {
-        if (std::this_thread::get_id() == a || t_hostLockHeld > 0)
+        if (std::this_thread::get_id() == a || t_hostLockHeld > 0 || t_workerOfA)
             return false;
         const uint64_t until = aRounds.load() + uint64_t(rounds);
         const auto deadline = Clock::now() + Bound(1000);
@@ -735,8 +739,9 @@ void HostInstancesStress::RunSeed(unsigned seed)
             const int variant = int(r() % kVariants);
             const bool restores = r() % 2 == 0;
             const unsigned workerSeed = unsigned(r());
-            std::thread([&, variant, restores, workerSeed] {
+            std::thread([&, variant, restores, workerSeed, onA] {
                 t_worker = true;
+                t_workerOfA = onA;
                 std::mt19937 wr(workerSeed);
                 if (!enter(in))
                     return;
